@@ -1,0 +1,127 @@
+// The base of every on-screen control: a rectangle in its parent's coordinates, an optional
+// fill colour, children drawn in order (the last one on top), and the mouse and keyboard event
+// handlers that the application object calls. Positions of events reach the handlers in the
+// control's own coordinates.
+#pragma once
+
+#include "platform/Event.h"
+#include "platform/Pixels.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+enum class Visibility { Hidden, Visible };
+enum class FocusPolicy { NoFocus, TakesFocus };
+
+class Control {
+public:
+    Control() = default;
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    template <typename ControlType, typename... Arguments>
+    ControlType& addChild(Arguments&&... arguments) {
+        auto child = std::make_unique<ControlType>(std::forward<Arguments>(arguments)...);
+        ControlType& reference = *child;
+        adopt(std::move(child));
+        return reference;
+    }
+
+    Control* parent() const { return m_parent; }
+    const std::vector<std::unique_ptr<Control>>& children() const { return m_children; }
+
+    Point position() const { return m_position; }
+    void setPosition(Point position);
+    void setLeft(int left) { setPosition({left, m_position.y}); }
+    void setTop(int top) { setPosition({m_position.x, top}); }
+    Size size() const { return m_size; }
+    void setSize(Size size);
+    Rect bounds() const { return {m_position.x, m_position.y, m_size.width, m_size.height}; }
+    // Top-left corner in screen coordinates.
+    Point screenPosition() const;
+
+    Visibility visibility() const { return m_visibility; }
+    bool isVisible() const { return m_visibility == Visibility::Visible; }
+    // Visible itself and every parent visible.
+    bool isShowing() const;
+    void setVisibility(Visibility visibility);
+    void show() { setVisibility(Visibility::Visible); }
+    void hide() { setVisibility(Visibility::Hidden); }
+
+    std::optional<Pixel> fillColour() const { return m_fillColour; }
+    void setFillColour(std::optional<Pixel> colour);
+
+    FocusPolicy focusPolicy() const { return m_focusPolicy; }
+    void setFocusPolicy(FocusPolicy policy) { m_focusPolicy = policy; }
+    bool hasFocus() const { return m_hasFocus; }
+
+    // The topmost showing control under `point` (in this control's parent coordinates), this
+    // control included; nullptr when the point is outside.
+    Control* controlAt(Point point);
+
+    // Draws this control and its children; `origin` is where this control's top-left lands.
+    void paintTree(const PixelTarget& target, Point origin, Rect clip) const;
+
+    // Something visible about this control changed; the screen has to be composed again.
+    void invalidate();
+    // Set on the root control: called by invalidate() anywhere in the tree.
+    void setInvalidationHandler(std::function<void()> handler) {
+        m_invalidationHandler = std::move(handler);
+    }
+
+    std::function<void(const MouseButtonEvent&)> onMouseDown;
+    std::function<void(const MouseButtonEvent&)> onMouseUp;
+    std::function<void()> onDoubleClick;
+    std::function<void(const KeyEvent&)> onKeyDown;
+
+    // Entry points for the application object, which routes events to controls.
+    void dispatchMouseDown(const MouseButtonEvent& event) { mouseDownEvent(event); }
+    void dispatchMouseUp(const MouseButtonEvent& event) { mouseUpEvent(event); }
+    void dispatchMouseMove(const MouseMoveEvent& event) { mouseMoveEvent(event); }
+    void dispatchDoubleClick() { doubleClickEvent(); }
+    void dispatchWheel(const WheelEvent& event) { wheelEvent(event); }
+    void dispatchKeyDown(const KeyEvent& event) { keyDownEvent(event); }
+    void dispatchTextInput(const TextInputEvent& event) { textInputEvent(event); }
+    void dispatchFocusChange(bool focused);
+
+    // Whether this control shows a blinking caret while it has the focus.
+    virtual bool wantsCaret() const { return false; }
+    virtual void setCaretPhase(bool shown) { (void)shown; }
+
+protected:
+    virtual void paint(const PixelTarget& target, Point origin, Rect clip) const;
+    virtual void mouseDownEvent(const MouseButtonEvent& event);
+    virtual void mouseUpEvent(const MouseButtonEvent& event);
+    virtual void mouseMoveEvent(const MouseMoveEvent& event) { (void)event; }
+    virtual void doubleClickEvent();
+    virtual void wheelEvent(const WheelEvent& event);
+    virtual void keyDownEvent(const KeyEvent& event);
+    virtual void textInputEvent(const TextInputEvent& event) { (void)event; }
+    virtual void focusChangeEvent() {}
+
+private:
+    void adopt(std::unique_ptr<Control> child);
+
+    Control* m_parent = nullptr;
+    std::vector<std::unique_ptr<Control>> m_children;
+    Point m_position;
+    Size m_size;
+    Visibility m_visibility = Visibility::Visible;
+    std::optional<Pixel> m_fillColour;
+    FocusPolicy m_focusPolicy = FocusPolicy::NoFocus;
+    bool m_hasFocus = false;
+    std::function<void()> m_invalidationHandler;
+};
+
+// A plain rectangle of one colour that holds other controls.
+class Panel : public Control {
+public:
+    explicit Panel(Pixel colour = 0) { setFillColour(colour); }
+};
+
+} // namespace platform
