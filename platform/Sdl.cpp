@@ -8,7 +8,6 @@ namespace platform {
 SdlSession::SdlSession() {
     // Present through the window's own framebuffer, never through a 3-D renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("SDL cannot be initialized: ") + SDL_GetError());
     if (TTF_Init() != 0) {

@@ -1,0 +1,88 @@
+// The main window: the drawing surface with the file, palette and command panels laid over it,
+// and every event handler of the editor. The level being edited and the selected tile type live
+// here for the whole run.
+#pragma once
+
+#include "level/LevelGrid.h"
+#include "platform/Application.h"
+#include "platform/Image.h"
+#include "screen/DXDraw.h"
+#include "screen/DXImageList.h"
+#include "screen/DXTimer.h"
+#include "screen/Tiles.h"
+#include "ui/CommandPanel.h"
+#include "ui/FilePanel.h"
+#include "ui/TilePalette.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace app {
+
+inline constexpr char kApplicationTitle[] = "Pelkar_Editor";
+
+class TForm1 : public platform::MainWindow {
+public:
+    explicit TForm1(platform::Application& application);
+
+    // Where the file list points at start; the program's own folder unless a test says otherwise.
+    void setProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }
+
+    level::LevelGrid& levelGrid() { return m_levelGrid; }
+    level::TileType selectedType() const { return m_selectedType; }
+    screen::DXDraw& dxDraw() { return *DXDraw; }
+    const screen::DXImageList& imageList() const { return DXImageList; }
+    screen::DXTimer& timer() { return DXTimer; }
+    ui::FilePanel& filePanel() { return *pnl; }
+    ui::TilePalette& palette() { return *pnl2; }
+    ui::CommandPanel& commands() { return *pnl3; }
+
+    // Start-up steps.
+    void FormActivate();
+    void DXDrawInitialize();
+    void DXTimerTimer(int lagCount);
+
+    // Painting and the palette.
+    void DXDrawMouseDown(const platform::MouseButtonEvent& event);
+    void typMouseDown(level::TileType type, const platform::MouseButtonEvent& event);
+    void typMouseUp(level::TileType type, const platform::MouseButtonEvent& event);
+
+    // Commands and the file panel.
+    void nwMouseUp(const platform::MouseButtonEvent& event);
+    void loaMouseUp(const platform::MouseButtonEvent& event);
+    void savMouseUp(const platform::MouseButtonEvent& event);
+    void extMouseUp(const platform::MouseButtonEvent& event);
+    void closMouseUp(const platform::MouseButtonEvent& event);
+    void filesDblClick();
+    void namefKeyDown(const platform::KeyEvent& event);
+
+    // Leaves full screen, restoring the desktop's mode, and ends the program at once.
+    void Quit();
+
+protected:
+    void activateEvent() override { FormActivate(); }
+    void shownEvent() override;
+    void surfaceRecreatedEvent() override;
+
+private:
+    void newLevel();
+    void saveUnderFieldName();
+
+    platform::Application& m_application;
+    screen::DXImageList DXImageList;
+    screen::TilePictures m_tilePictures{DXImageList};
+    screen::DXTimer DXTimer;
+    platform::Image m_cursorPicture;
+    platform::Image m_iconPicture;
+    std::filesystem::path m_programFolder;
+
+    screen::DXDraw* DXDraw = nullptr;
+    ui::FilePanel* pnl = nullptr;
+    ui::TilePalette* pnl2 = nullptr;
+    ui::CommandPanel* pnl3 = nullptr;
+
+    level::LevelGrid m_levelGrid;
+    level::TileType m_selectedType = 0;
+};
+
+} // namespace app

@@ -1,0 +1,267 @@
+#include "platform/Application.h"
+
+#include "platform/Sdl.h"
+#include "platform/SdlEvents.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace platform {
+
+namespace {
+
+constexpr std::chrono::milliseconds kCaretBlink{500};
+
+unsigned ButtonBit(MouseButton button) { return 1u << static_cast<unsigned>(button); }
+
+MouseButtonEvent Localised(MouseButtonEvent event, const Control& control) {
+    event.position = event.position - control.screenPosition();
+    return event;
+}
+
+} // namespace
+
+Application::Application(std::string title)
+    : m_title(std::move(title)), m_sdl(std::make_unique<SdlSession>()) {}
+
+Application::~Application() = default;
+
+void Application::start(MainWindow& window) {
+    m_window = &window;
+    window.setInvalidationHandler([this] { invalidate(); });
+    guarded([&] { window.activateEvent(); });
+    guarded([&] { window.shownEvent(); });
+    invalidate();
+}
+
+int Application::run(MainWindow& window) {
+    start(window);
+    if (!m_display.isOpen() && !m_quitting) {
+        // Nothing can ever be shown: the failure has been reported; end rather than linger.
+        return static_cast<int>(ExitStatus::DisplayUnavailable);
+    }
+    while (!m_quitting) {
+        waitAndDispatch();
+        // At most one present per refresh of the display.
+        if (!m_quitting && std::chrono::steady_clock::now() >= m_lastPresent + frameInterval())
+            idlePass();
+    }
+    return static_cast<int>(m_exitStatus);
+}
+
+void Application::quit(ExitStatus status) {
+    m_quitting = true;
+    m_exitStatus = status;
+}
+
+std::chrono::milliseconds Application::frameInterval() const {
+    const int rate = m_display.refreshRate() > 0 ? m_display.refreshRate() : 60;
+    return std::chrono::milliseconds(1000 / rate);
+}
+
+void Application::waitAndDispatch() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    const bool frameWanted =
+        m_screenChanged && m_active && m_idleHandler && m_idleHandler->isEnabled();
+    const bool blinking = m_window && m_window->focusedControl() &&
+                          m_window->focusedControl()->wantsCaret() && m_active;
+    int timeout = -1;
+    if (frameWanted)
+        timeout = static_cast<int>(std::max<Clock::rep>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(m_lastPresent +
+                                                                     frameInterval() - now)
+                   .count()));
+    if (blinking) {
+        const auto untilBlink =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_nextBlink - now).count();
+        const int blinkTimeout = static_cast<int>(std::max<decltype(untilBlink)>(0, untilBlink));
+        timeout = timeout < 0 ? blinkTimeout : std::min(timeout, blinkTimeout);
+    }
+
+    SDL_Event event;
+    int got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+    while (got && !m_quitting) {
+        if (auto translated = TranslateEvent(event, m_display.mapping()))
+            deliver(*translated);
+        got = SDL_PollEvent(&event);
+    }
+
+    if (blinking && Clock::now() >= m_nextBlink) {
+        m_caretShown = !m_caretShown;
+        m_nextBlink = Clock::now() + kCaretBlink;
+        if (Control* focused = m_window->focusedControl()) {
+            focused->setCaretPhase(m_caretShown);
+            focused->invalidate();
+        }
+    }
+}
+
+void Application::idlePass() {
+    if (!m_active || !m_idleHandler || !m_idleHandler->isEnabled() || !m_screenChanged)
+        return;
+    guarded([&] { m_idleHandler->idle(); });
+}
+
+void Application::present() {
+    // A framebuffer made anew lost what it showed: the window repaints, and the frame after
+    // this one lays the overlay over the repainted canvas again.
+    const bool recreated = m_display.takeSurfaceRecreated();
+    if (recreated && m_window)
+        guarded([&] { m_window->surfaceRecreatedEvent(); });
+    m_lastPresent = std::chrono::steady_clock::now();
+    m_screenChanged = recreated;
+    m_display.present([this](const PixelTarget& target) { compose(target); });
+}
+
+void Application::compose(const PixelTarget& target) const {
+    if (m_window)
+        m_window->paintTree(target, {0, 0}, target.bounds());
+    if (const MessageBox* box = messageBox())
+        box->paint(target);
+}
+
+std::optional<Point> Application::pointerPosition() const {
+    if (m_pointerReader)
+        return m_pointerReader();
+    if (std::optional<Point> fromDisplay = m_display.pointerPosition())
+        return fromDisplay;
+    return m_lastPointer;
+}
+
+void Application::guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        showMessage(error.what());
+    } catch (...) {
+        showMessage("");
+    }
+}
+
+void Application::showMessage(const std::string& message) {
+    const std::string text = MessageBoxText(message);
+    if (!m_display.isOpen()) {
+        // No screen of our own to draw on: SDL's box, or the terminal when there is none.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, m_title.c_str(), text.c_str(),
+                                     nullptr) != 0)
+            std::fprintf(stderr, "%s: %s\n", m_title.c_str(), text.c_str());
+        return;
+    }
+    m_messageBoxes.emplace_back(m_title, text);
+    invalidate();
+}
+
+void Application::deliver(const Event& event) {
+    if (m_quitting)
+        return;
+    if (const auto* move = std::get_if<MouseMoveEvent>(&event)) {
+        m_lastPointer = move->position;
+        if (m_capture && m_messageBoxes.empty()) {
+            MouseMoveEvent local{move->position - m_capture->screenPosition()};
+            guarded([&] { m_capture->dispatchMouseMove(local); });
+        }
+        return;
+    }
+    invalidate();
+    if (!m_messageBoxes.empty() &&
+        (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event) ||
+         std::holds_alternative<TextInputEvent>(event) || std::holds_alternative<WheelEvent>(event))) {
+        if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
+            m_lastPointer = button->position;
+            // A release of a press that began before the box opened still belongs to its control.
+            if (button->action == ButtonAction::Release && m_capture) {
+                routeMouseButton(*button);
+                return;
+            }
+        }
+        m_messageBoxes.front().handleEvent(event);
+        if (m_messageBoxes.front().state() == MessageBoxState::Closed)
+            m_messageBoxes.pop_front();
+        return;
+    }
+    routeEvent(event);
+    if (m_window)
+        m_window->dropFocusIfHidden();
+    updateTextInput();
+}
+
+void Application::routeEvent(const Event& event) {
+    if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
+        m_lastPointer = button->position;
+        routeMouseButton(*button);
+    } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+        if (Control* target = m_window ? m_window->controlAt(wheel->position) : nullptr) {
+            WheelEvent local{wheel->position - target->screenPosition(), wheel->steps};
+            guarded([&] { target->dispatchWheel(local); });
+        }
+    } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+        m_caretShown = true;
+        m_nextBlink = std::chrono::steady_clock::now() + kCaretBlink;
+        if (Control* focused = m_window ? m_window->focusedControl() : nullptr) {
+            focused->setCaretPhase(true);
+            guarded([&] { focused->dispatchKeyDown(*key); });
+        }
+    } else if (const auto* text = std::get_if<TextInputEvent>(&event)) {
+        if (Control* focused = m_window ? m_window->focusedControl() : nullptr) {
+            focused->setCaretPhase(true);
+            guarded([&] { focused->dispatchTextInput(*text); });
+        }
+    } else if (const auto* activation = std::get_if<ActivationEvent>(&event)) {
+        m_active = activation->change == Activation::Activated;
+    } else if (const auto* expose = std::get_if<ExposeEvent>(&event)) {
+        if (expose->kind == ExposeKind::SurfaceRecreated && m_window)
+            guarded([&] { m_window->surfaceRecreatedEvent(); });
+    } else if (std::holds_alternative<QuitEvent>(event)) {
+        quit(ExitStatus::Success);
+    }
+}
+
+void Application::routeMouseButton(const MouseButtonEvent& event) {
+    if (!m_window)
+        return;
+    const unsigned bit = ButtonBit(event.button);
+    if (event.action == ButtonAction::Press) {
+        Control* target = m_capture ? m_capture : m_window->controlAt(event.position);
+        if (!target)
+            return;
+        if (!m_capture)
+            m_capture = target;
+        m_buttonsDown |= bit;
+        if (target->focusPolicy() == FocusPolicy::TakesFocus)
+            m_window->setFocusedControl(target);
+        const bool doubleClick = event.clicks >= 2 && event.clicks % 2 == 0 &&
+                                 target == m_lastPressed;
+        m_lastPressed = target;
+        const MouseButtonEvent local = Localised(event, *target);
+        guarded([&] { target->dispatchMouseDown(local); });
+        if (doubleClick && !m_quitting)
+            guarded([&] { target->dispatchDoubleClick(); });
+        return;
+    }
+    // A release goes to the control that got the press, for every button.
+    Control* target = m_capture;
+    if (!target || !(m_buttonsDown & bit))
+        return;
+    m_buttonsDown &= ~bit;
+    if (m_buttonsDown == 0)
+        m_capture = nullptr;
+    const MouseButtonEvent local = Localised(event, *target);
+    guarded([&] { target->dispatchMouseUp(local); });
+}
+
+void Application::updateTextInput() {
+    const bool wanted = m_window && m_window->focusedControl() &&
+                        m_window->focusedControl()->wantsCaret();
+    if (wanted == m_textInputOn)
+        return;
+    m_textInputOn = wanted;
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+} // namespace platform

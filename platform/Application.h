@@ -1,0 +1,121 @@
+// The application object: owns SDL, the display and the message loop. It turns SDL events into
+// the program's events and routes them to the main window's controls (a press captures the
+// mouse until every button is released; keys go to the focused control), runs the idle handler
+// on idle passes while the program is active, paces presents to the display's refresh, and is
+// the one place where an exception escaping a handler or an idle pass is caught and shown.
+#pragma once
+
+#include "platform/Display.h"
+#include "platform/Event.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class SdlSession;
+
+// The root window of the program, told when it is first activated and when it has been shown.
+// Its control coordinates are the screen's; where the window sits on the desktop is recorded
+// apart, since the full-screen picture covers the screen whatever that position is.
+class MainWindow : public Window {
+public:
+    Point desktopPosition() const { return m_desktopPosition; }
+    void moveOnDesktop(Point position) { m_desktopPosition = position; }
+
+    virtual void activateEvent() {}
+    virtual void shownEvent() {}
+    // The window's framebuffer was dropped and made anew.
+    virtual void surfaceRecreatedEvent() {}
+
+private:
+    Point m_desktopPosition;
+};
+
+// Runs on idle passes while enabled and while the program is active.
+class IdleHandler {
+public:
+    virtual ~IdleHandler() = default;
+    virtual bool isEnabled() const = 0;
+    virtual void idle() = 0;
+};
+
+enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1 };
+
+class Application {
+public:
+    explicit Application(std::string title);
+    ~Application();
+
+    const std::string& title() const { return m_title; }
+    Display& display() { return m_display; }
+
+    // First activation and show of the window, then the message loop until quit().
+    int run(MainWindow& window);
+    // The start-up steps without the loop: activation, then the shown event.
+    void start(MainWindow& window);
+    // Ends the program at once: no further event is handled.
+    void quit(ExitStatus status = ExitStatus::Success);
+    bool isQuitting() const { return m_quitting; }
+
+    // Routes one input event, as the loop does.
+    void deliver(const Event& event);
+    // One idle pass: the idle handler runs when enabled and the program is active.
+    void idlePass();
+    bool isActive() const { return m_active; }
+    void setIdleHandler(IdleHandler* handler) { m_idleHandler = handler; }
+
+    // Something on screen changed; the next idle pass composes and presents.
+    void invalidate() { m_screenChanged = true; }
+    bool screenChanged() const { return m_screenChanged; }
+    // Composes the screen (window, then the message box) and shows it.
+    void present();
+    void compose(const PixelTarget& target) const;
+
+    // The pointer's position over the picture as the program reads it at this moment.
+    std::optional<Point> pointerPosition() const;
+    void setPointerReader(std::function<std::optional<Point>()> reader) {
+        m_pointerReader = std::move(reader);
+    }
+
+    // Runs `action`, catching and showing any exception it throws.
+    void guarded(const std::function<void()>& action);
+    void showMessage(const std::string& message);
+    const MessageBox* messageBox() const { return m_messageBoxes.empty() ? nullptr : &m_messageBoxes.front(); }
+
+private:
+    void waitAndDispatch();
+    void routeMouseButton(const MouseButtonEvent& event);
+    void routeEvent(const Event& event);
+    void updateTextInput();
+    std::chrono::milliseconds frameInterval() const;
+
+    std::string m_title;
+    std::unique_ptr<SdlSession> m_sdl;
+    Display m_display;
+    MainWindow* m_window = nullptr;
+    IdleHandler* m_idleHandler = nullptr;
+    std::deque<MessageBox> m_messageBoxes;
+    std::function<std::optional<Point>()> m_pointerReader;
+
+    Control* m_capture = nullptr;
+    unsigned m_buttonsDown = 0;
+    Control* m_lastPressed = nullptr;
+    Point m_lastPointer;
+    bool m_active = true;
+    bool m_screenChanged = true;
+    bool m_quitting = false;
+    ExitStatus m_exitStatus = ExitStatus::Success;
+    bool m_textInputOn = false;
+    bool m_caretShown = true;
+    std::chrono::steady_clock::time_point m_lastPresent{};
+    std::chrono::steady_clock::time_point m_nextBlink{};
+};
+
+} // namespace platform

@@ -1,0 +1,283 @@
+#include "platform/Display.h"
+
+#include "platform/Sdl.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes) {
+    std::vector<DisplayMode> sorted(modes.begin(), modes.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const DisplayMode& a, const DisplayMode& b) {
+        if (a.width != b.width)
+            return a.width < b.width;
+        if (a.height != b.height)
+            return a.height < b.height;
+        return a.bitsPerPixel < b.bitsPerPixel;
+    });
+    const auto bigEnough = [](const DisplayMode& mode) {
+        return mode.width >= kPictureSize.width && mode.height >= kPictureSize.height;
+    };
+    for (const DisplayMode& mode : sorted)
+        if (mode.width == kPictureSize.width && mode.height == kPictureSize.height)
+            return mode;
+    for (const DisplayMode& mode : sorted)
+        if (bigEnough(mode) && mode.width * kPictureSize.height == mode.height * kPictureSize.width)
+            return mode;
+    for (const DisplayMode& mode : sorted) {
+        if (!bigEnough(mode))
+            continue;
+        if (mode.width > mode.height)
+            return mode;
+        DisplayMode tallest = mode;
+        for (const DisplayMode& other : sorted)
+            if (other.width == mode.width && other.height > tallest.height)
+                tallest = other;
+        return tallest;
+    }
+    return std::nullopt;
+}
+
+PictureMapping PictureMapping::ForWindow(Size window) {
+    PictureMapping mapping;
+    mapping.scale = std::max(
+        1, std::min(window.width / kPictureSize.width, window.height / kPictureSize.height));
+    mapping.offset = {(window.width - kPictureSize.width * mapping.scale) / 2,
+                      (window.height - kPictureSize.height * mapping.scale) / 2};
+    return mapping;
+}
+
+std::optional<Point> PictureMapping::toPicture(Point windowPosition) const {
+    const Point inside = windowPosition - offset;
+    if (inside.x < 0 || inside.y < 0)
+        return std::nullopt;
+    const Point picture{inside.x / scale, inside.y / scale};
+    if (picture.x >= kPictureSize.width || picture.y >= kPictureSize.height)
+        return std::nullopt;
+    return picture;
+}
+
+struct Display::State {
+    WindowPointer window;
+    CursorPointer cursor;
+    SDL_Surface* lastSurface = nullptr; // owned by the window
+    Size lastSurfaceSize;
+    Bitmap picture{kPictureSize.width, kPictureSize.height};
+    std::vector<std::uint32_t> wideColours; // RGB565 to the framebuffer's 32-bit format
+};
+
+Display::Display() : m_state(std::make_unique<State>()) {}
+Display::~Display() { close(); }
+
+bool Display::isOpen() const { return m_state->window != nullptr; }
+
+namespace {
+
+std::vector<DisplayMode> ListModes(int displayIndex) {
+    std::vector<DisplayMode> modes;
+    const int count = SDL_GetNumDisplayModes(displayIndex);
+    for (int index = 0; index < count; ++index) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(displayIndex, index, &mode) == 0)
+            modes.push_back({mode.w, mode.h, static_cast<int>(SDL_BITSPERPIXEL(mode.format)),
+                             mode.refresh_rate});
+    }
+    return modes;
+}
+
+std::string ModeFailureMessage() {
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "Display mode cannot be changed (%dx%d %dbit)",
+                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
+    return text.data();
+}
+
+} // namespace
+
+void Display::open(const std::string& title) {
+    if (isOpen())
+        return;
+    const std::vector<DisplayMode> modes = ListModes(0);
+    const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
+
+    WindowPointer window;
+    if (chosen) {
+        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, chosen->width, chosen->height,
+                                      SDL_WINDOW_HIDDEN));
+        if (window) {
+            const SDL_DisplayMode request{0, chosen->width, chosen->height, 0, nullptr};
+            SDL_DisplayMode closest{};
+            if (SDL_GetClosestDisplayMode(0, &request, &closest) == nullptr ||
+                SDL_SetWindowDisplayMode(window.get(), &closest) != 0 ||
+                SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN) != 0)
+                window.reset();
+        }
+    }
+    if (!window) {
+        // A desktop that cannot switch modes still gives a full-screen window at its own size.
+        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, kPictureSize.width,
+                                      kPictureSize.height,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+    }
+    if (!window)
+        throw std::runtime_error(ModeFailureMessage());
+
+    SDL_ShowWindow(window.get());
+    SDL_RaiseWindow(window.get());
+    SDL_DisplayMode current{};
+    if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
+        m_refreshRate = current.refresh_rate;
+    m_state->window = std::move(window);
+    m_state->lastSurface = nullptr;
+    if (m_state->cursor)
+        SDL_SetCursor(m_state->cursor.get());
+}
+
+void Display::close() {
+    // Destroying a full-screen window gives the desktop its own display mode back.
+    m_state->window.reset();
+    m_state->lastSurface = nullptr;
+}
+
+void Display::setIcon(const Image& icon) {
+    if (!isOpen())
+        return;
+    SurfacePointer surface{SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 16,
+                                                          SDL_PIXELFORMAT_RGB565)};
+    if (!surface)
+        return;
+    for (int y = 0; y < icon.height(); ++y)
+        std::memcpy(static_cast<unsigned char*>(surface->pixels) + y * surface->pitch,
+                    icon.pixels().row(y), sizeof(Pixel) * icon.width());
+    SDL_SetWindowIcon(m_state->window.get(), surface.get());
+}
+
+void Display::setCursor(const Image& shape, Point hotSpot) {
+    const int width = shape.width();
+    const int height = shape.height();
+    std::vector<Uint8> data(static_cast<std::size_t>(width / 8) * height);
+    std::vector<Uint8> mask(data.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (shape.isTransparentAt(x, y))
+                continue;
+            const std::size_t byte = static_cast<std::size_t>(y) * (width / 8) + x / 8;
+            const Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
+            mask[byte] |= bit;
+            const Rgb colour = RgbFromPixel(shape.pixels().pixel(x, y));
+            if (colour.red + colour.green + colour.blue < 384)
+                data[byte] |= bit; // black
+        }
+    m_state->cursor.reset(
+        SDL_CreateCursor(data.data(), mask.data(), width, height, hotSpot.x, hotSpot.y));
+    if (m_state->cursor)
+        SDL_SetCursor(m_state->cursor.get());
+}
+
+std::optional<Point> Display::pointerPosition() const {
+    if (!isOpen() || SDL_GetMouseFocus() != m_state->window.get())
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    return m_mapping.toPicture({x, y});
+}
+
+bool Display::takeSurfaceRecreated() {
+    if (!isOpen())
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(m_state->window.get());
+    if (!surface)
+        return false;
+    const Size surfaceSize{surface->w, surface->h};
+    if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize)
+        return false;
+    const bool recreated = m_state->lastSurface != nullptr;
+    m_state->lastSurface = surface;
+    m_state->lastSurfaceSize = surfaceSize;
+    m_windowSize = surfaceSize;
+    m_mapping = PictureMapping::ForWindow(surfaceSize);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    m_state->wideColours.clear();
+    if (surface->format->BytesPerPixel == 4) {
+        m_state->wideColours.resize(65536);
+        for (int value = 0; value < 65536; ++value) {
+            const Rgb rgb = RgbFromPixel(static_cast<Pixel>(value));
+            m_state->wideColours[value] =
+                SDL_MapRGB(surface->format, static_cast<Uint8>(rgb.red),
+                           static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
+        }
+    }
+    return recreated;
+}
+
+void Display::present(const std::function<void(const PixelTarget&)>& compose) {
+    if (!isOpen())
+        return;
+    takeSurfaceRecreated(); // the caller has asked already; this only keeps the state right
+    SDL_Surface* surface = m_state->lastSurface;
+    if (!surface) {
+        compose(m_state->picture.target());
+        return;
+    }
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 && m_mapping.scale == 1;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    if (direct) {
+        // Compose straight into the framebuffer: no copy at all.
+        const PixelTarget target{
+            reinterpret_cast<Pixel*>(static_cast<unsigned char*>(surface->pixels) +
+                                     m_mapping.offset.y * surface->pitch) +
+                m_mapping.offset.x,
+            kPictureSize.width, kPictureSize.height, surface->pitch / 2};
+        compose(target);
+    } else {
+        const PixelTarget picture = m_state->picture.target();
+        compose(picture);
+        const int scale = m_mapping.scale;
+        auto* base = static_cast<unsigned char*>(surface->pixels);
+        if (surface->format->BytesPerPixel == 4 ||
+            surface->format->format == SDL_PIXELFORMAT_RGB565) {
+            const bool wide = surface->format->BytesPerPixel == 4;
+            for (int y = 0; y < kPictureSize.height; ++y) {
+                const Pixel* from = &picture.at(0, y);
+                for (int repeat = 0; repeat < scale; ++repeat) {
+                    unsigned char* row = base + (m_mapping.offset.y + y * scale + repeat) *
+                                                    surface->pitch;
+                    if (wide) {
+                        auto* to = reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x;
+                        for (int x = 0; x < kPictureSize.width; ++x)
+                            for (int step = 0; step < scale; ++step)
+                                *to++ = m_state->wideColours[from[x]];
+                    } else {
+                        auto* to = reinterpret_cast<Pixel*>(row) + m_mapping.offset.x;
+                        for (int x = 0; x < kPictureSize.width; ++x)
+                            for (int step = 0; step < scale; ++step)
+                                *to++ = from[x];
+                    }
+                }
+            }
+        } else {
+            // Any other framebuffer format: let SDL convert and stretch.
+            SurfacePointer source{SDL_CreateRGBSurfaceWithFormatFrom(
+                picture.pixels, picture.width, picture.height, 16, picture.pitch * 2,
+                SDL_PIXELFORMAT_RGB565)};
+            SDL_Rect destination{m_mapping.offset.x, m_mapping.offset.y,
+                                 kPictureSize.width * scale, kPictureSize.height * scale};
+            if (source)
+                SDL_BlitScaled(source.get(), nullptr, surface, &destination);
+        }
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(m_state->window.get());
+}
+
+} // namespace platform

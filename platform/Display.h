@@ -1,0 +1,84 @@
+// The full-screen window the 800 x 600 picture is shown in. Chooses the display mode, owns the
+// SDL window and presents composed pictures through the window's own framebuffer. When the window
+// is larger than the picture, the picture is centred and scaled by the largest whole factor that
+// fits, with black around it; pointer positions are mapped back into picture coordinates.
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/Pixels.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+inline constexpr Size kPictureSize{800, 600};
+inline constexpr int kPictureBitsPerPixel = 16;
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int refreshRate = 0; // 0 when unknown
+
+    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
+};
+
+// Picks the mode to switch to from a display's mode list, in three passes over the modes in
+// ascending order of width, height and depth: exactly 800 x 600; else the first at least
+// 800 x 600 with the 4:3 ratio; else the first at least 800 x 600 of any ratio (for a mode
+// that is not wider than tall, the tallest mode of that width). The depth plays no part.
+std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes);
+
+// Where the picture lands in a window: its top-left corner and whole-number scale.
+struct PictureMapping {
+    Point offset;
+    int scale = 1;
+
+    static PictureMapping ForWindow(Size window);
+    // The picture position under a window position, or nothing when it is outside the picture.
+    std::optional<Point> toPicture(Point windowPosition) const;
+};
+
+class Display {
+public:
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // Switches to full screen; throws std::runtime_error with "Display mode cannot be changed
+    // (800x600 16bit)" when no full-screen window can be had.
+    void open(const std::string& title);
+    void close();
+    bool isOpen() const;
+
+    void setIcon(const Image& icon);
+    // The 32 x 32 arrow cursor: black and white pixels of `shape` are drawn, transparent ones not.
+    void setCursor(const Image& shape, Point hotSpot);
+
+    PictureMapping mapping() const { return m_mapping; }
+    Size windowSize() const { return m_windowSize; }
+    int refreshRate() const { return m_refreshRate; }
+    // The pointer's position over the picture while it is inside the window.
+    std::optional<Point> pointerPosition() const;
+
+    // True when the window's framebuffer was made anew since the last present: whatever it
+    // showed is gone. Asked before presenting.
+    bool takeSurfaceRecreated();
+    // Composes a picture with `compose` and shows it.
+    void present(const std::function<void(const PixelTarget&)>& compose);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    PictureMapping m_mapping;
+    Size m_windowSize;
+    int m_refreshRate = 60;
+};
+
+} // namespace platform

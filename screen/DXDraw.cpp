@@ -1,0 +1,63 @@
+#include "screen/DXDraw.h"
+
+namespace screen {
+
+DXDraw::DXDraw(platform::Application& application) : m_application(application) {}
+
+void DXDraw::initialize() {
+    if (m_initialized || m_initializing)
+        return;
+    m_initializing = true;
+    try {
+        m_application.display().open(m_application.title());
+    } catch (...) {
+        m_initializing = false;
+        throw;
+    }
+    m_initializing = false;
+    m_initialized = true;
+    setPosition({0, 0});
+    setSize(platform::kPictureSize);
+    m_back.fill(0);
+    invalidate();
+    if (onInitialize)
+        onInitialize();
+}
+
+void DXDraw::finalize() {
+    m_initialized = false;
+    m_application.display().close();
+}
+
+bool DXDraw::canDraw() const {
+    return m_initialized && !m_initializing && m_application.display().isOpen();
+}
+
+void DXDraw::fill(platform::Pixel colour) {
+    m_back.fill(colour);
+    invalidate();
+}
+
+void DXDraw::draw(const platform::Image& picture, platform::Point at) {
+    picture.draw(m_back.target(), at);
+    invalidate();
+}
+
+void DXDraw::present() {
+    if (canDraw())
+        m_application.present();
+}
+
+void DXDraw::restoreSurfaces() {
+    m_back.fill(0);
+    invalidate();
+    if (onSurfaceRestored)
+        onSurfaceRestored();
+}
+
+void DXDraw::paint(const platform::PixelTarget& target, platform::Point origin,
+                   platform::Rect clip) const {
+    platform::CopyBitmap(target, origin, m_back, clip);
+}
+
+} // namespace screen

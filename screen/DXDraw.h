@@ -1,0 +1,58 @@
+// The drawing surface: an 800 x 600 RGB565 back surface that all drawing goes to and that keeps
+// its contents from frame to frame (it is the editor's canvas), shown full screen. Coordinates
+// are screen pixels; in full screen the surface covers the screen from (0, 0).
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/Control.h"
+#include "platform/Image.h"
+#include "platform/Pixels.h"
+
+#include <functional>
+
+namespace screen {
+
+enum class DrawOption : unsigned { FullScreen = 1 };
+
+class DXDraw : public platform::Control {
+public:
+    explicit DXDraw(platform::Application& application);
+
+    void addOption(DrawOption option) { m_options |= static_cast<unsigned>(option); }
+    bool hasOption(DrawOption option) const {
+        return (m_options & static_cast<unsigned>(option)) != 0;
+    }
+
+    // Brings the surface up once: the display switches to full screen, the back surface starts
+    // black, then onInitialize runs. Throws when the display cannot be switched.
+    void initialize();
+    // Leaves full screen; the desktop gets its own display mode back.
+    void finalize();
+    bool isInitialized() const { return m_initialized; }
+    bool canDraw() const;
+
+    const platform::Bitmap& backSurface() const { return m_back; }
+    void fill(platform::Pixel colour);
+    void draw(const platform::Image& picture, platform::Point at);
+    // Shows the back surface, with the controls laid over it; does nothing unless canDraw().
+    void present();
+    // The screen's framebuffer was made anew: the surface comes back black, then
+    // onSurfaceRestored runs so that the owner can repaint the canvas.
+    void restoreSurfaces();
+
+    std::function<void()> onInitialize;
+    std::function<void()> onSurfaceRestored;
+
+protected:
+    void paint(const platform::PixelTarget& target, platform::Point origin,
+               platform::Rect clip) const override;
+
+private:
+    platform::Application& m_application;
+    platform::Bitmap m_back{platform::kPictureSize.width, platform::kPictureSize.height};
+    unsigned m_options = 0;
+    bool m_initialized = false;
+    bool m_initializing = false;
+};
+
+} // namespace screen

@@ -1,0 +1,66 @@
+#include "screen/DXImageList.h"
+
+#include "assets/Assets.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace screen {
+
+namespace {
+
+struct CatalogueRow {
+    const char* name;
+    platform::Transparency transparency;
+};
+
+// The catalogue: transparent entries see through black.
+constexpr std::array<CatalogueRow, 8> kCatalogue{{
+    {"author", platform::Transparency::ColourKeyed},
+    {"cells", platform::Transparency::ColourKeyed},
+    {"cur", platform::Transparency::Opaque},
+    {"typ0", platform::Transparency::Opaque},
+    {"typ1", platform::Transparency::Opaque},
+    {"typ2", platform::Transparency::Opaque},
+    {"typ3", platform::Transparency::Opaque},
+    {"typ4", platform::Transparency::Opaque},
+}};
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[index]) != lower(b[index]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+platform::Image LoadBuiltInPicture(std::string_view fileName, platform::Transparency transparency,
+                                   platform::Rgb key) {
+    const std::span<const unsigned char> bytes = assets::Find(fileName);
+    if (bytes.empty())
+        throw std::runtime_error("Picture '" + std::string(fileName) + "' is not built in");
+    return platform::Image::FromBmp(bytes, transparency, key);
+}
+
+DXImageList::DXImageList() {
+    m_entries.reserve(kCatalogue.size());
+    for (const CatalogueRow& row : kCatalogue)
+        m_entries.push_back(
+            {row.name, LoadBuiltInPicture(std::string(row.name) + ".bmp", row.transparency)});
+}
+
+const platform::Image& DXImageList::find(std::string_view name) const {
+    for (const CatalogueEntry& entry : m_entries)
+        if (EqualIgnoringCase(entry.name, name))
+            return entry.image;
+    throw std::runtime_error("Image '" + std::string(name) + "' not found");
+}
+
+} // namespace screen

@@ -1,0 +1,27 @@
+// The frame timer: fires on every idle pass of the message loop while it is enabled and the
+// program is the active one.
+#pragma once
+
+#include "platform/Application.h"
+
+#include <functional>
+
+namespace screen {
+
+class DXTimer : public platform::IdleHandler {
+public:
+    enum class State { Disabled, Enabled };
+
+    void setState(State state) { m_state = state; }
+    State state() const { return m_state; }
+    bool isEnabled() const override { return m_state == State::Enabled; }
+    void idle() override;
+
+    // Receives the lag count: idle passes missed since the last call, always 0 here.
+    std::function<void(int lagCount)> onTimer;
+
+private:
+    State m_state = State::Disabled;
+};
+
+} // namespace screen

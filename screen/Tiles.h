@@ -1,0 +1,42 @@
+// Painting tiles onto the canvas: one cell at a time by click, or every cell after a load. Both
+// draw a cell's picture at its cell origin, so a clicked tile and a reloaded one cover exactly
+// the same pixels.
+#pragma once
+
+#include "level/LevelGrid.h"
+#include "platform/Geometry.h"
+#include "screen/DXDraw.h"
+#include "screen/DXImageList.h"
+
+#include <array>
+#include <optional>
+
+namespace screen {
+
+// The pictures of tile types 0 to 4, looked up once.
+class TilePictures {
+public:
+    explicit TilePictures(const DXImageList& catalogue);
+    // nullptr for a value that is not a tile type.
+    const platform::Image* forType(level::TileType type) const;
+
+private:
+    std::array<const platform::Image*, level::kTileTypeCount> m_pictures{};
+};
+
+// Draws the picture of `type` at the cell's origin; a value outside 0 to 4 draws nothing.
+void DrawTile(DXDraw& surface, const TilePictures& pictures, level::TileType type,
+              level::CellIndex cell);
+
+// Draws every cell from the grid (the caller has filled the canvas with black).
+void RedrawAllCells(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid);
+
+// A press on the drawing surface: the press position must lie in the click area, then the cell
+// is taken from the pointer position read now. Returns the painted cell, or nothing when the
+// press or the pointer is outside the grid (then neither canvas nor grid changes).
+std::optional<level::CellIndex> PlaceTile(DXDraw& surface, const TilePictures& pictures,
+                                          level::LevelGrid& grid, level::TileType selected,
+                                          platform::Point pressPosition,
+                                          std::optional<platform::Point> pointerPosition);
+
+} // namespace screen

@@ -1,0 +1,293 @@
+// The commands and the file panel: New, Load, Save, Exit, the list and the name field.
+#include "EditorFixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::Key;
+using platform::MouseButton;
+using platform::Point;
+using ui::Command;
+using ui::PanelState;
+
+namespace {
+
+class Commands : public EditorFixture {
+protected:
+    void command(Command which, MouseButton button = MouseButton::Left) {
+        click(centreOf(m_form->commands().button(which)), button);
+    }
+    void paint(level::TileType type, Point at) {
+        pickType(type);
+        click(at);
+    }
+    void replaceName(const std::string& name) {
+        platform::LineEdit& field = m_form->filePanel().nameField();
+        click(centreOf(field));
+        key(Key::A, static_cast<unsigned>(platform::Modifier::Control));
+        type(name);
+    }
+    static level::LevelGrid GridFromBytes(const std::vector<unsigned char>& bytes) {
+        level::LevelGrid grid;
+        for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell) {
+            std::uint32_t value = 0;
+            for (int byte = 0; byte < 4; ++byte)
+                value |= static_cast<std::uint32_t>(bytes.at(cell * 4 + byte)) << (8 * byte);
+            grid.setCell(cell, static_cast<level::TileType>(value));
+        }
+        return grid;
+    }
+    const std::string* shownMessage() const {
+        const platform::MessageBox* box = m_application->messageBox();
+        return box ? &box->text() : nullptr;
+    }
+};
+
+TEST_F(Commands, PanelStatesAndTheSwitchesBetweenThem) {
+    struct Step {
+        const char* action;
+        PanelState state;
+        const char* mode;
+    };
+    ui::FilePanel& panel = m_form->filePanel();
+    const Step steps[] = {
+        {"load", PanelState::OpenForLoading, "load"},
+        {"save", PanelState::OpenForSaving, "save"},
+        {"load", PanelState::OpenForLoading, "load"},
+        {"close", PanelState::Hidden, "load"},
+        {"save", PanelState::OpenForSaving, "save"},
+        {"close", PanelState::Hidden, "save"},
+        {"new", PanelState::Hidden, "save"},
+    };
+    EXPECT_EQ(panel.state(), PanelState::Hidden);
+    EXPECT_EQ(panel.panelMode(), "");
+    for (const Step& step : steps) {
+        const std::string action = step.action;
+        if (action == "load")
+            command(Command::Load);
+        else if (action == "save")
+            command(Command::Save);
+        else if (action == "new")
+            command(Command::New);
+        else
+            click(centreOf(panel.closeButton()));
+        EXPECT_EQ(panel.state(), step.state) << "after " << action;
+        EXPECT_EQ(panel.panelMode(), step.mode) << "after " << action;
+        if (step.state != PanelState::Hidden) {
+            EXPECT_EQ(m_form->focusedControl(), &panel.files()) << "after " << action;
+            EXPECT_EQ(panel.nameField().isVisible(), step.state == PanelState::OpenForSaving);
+        }
+    }
+    EXPECT_EQ(shownMessage(), nullptr);
+}
+
+TEST_F(Commands, LoadByDoubleClickShowsTheLevelAndClosesThePanel) {
+    level::LevelGrid stored;
+    stored.setCell(0, 1);
+    stored.setCell(30, 3);
+    stored.setCell(263, 4);
+    writeLevel("a.pkr", stored);
+    writeLevel("b.pkr", level::LevelGrid{});
+    paint(2, {400, 200}); // replaced by the load
+    command(Command::Load);
+    ASSERT_EQ(m_form->filePanel().files().items(),
+              (std::vector<std::string>{"a.pkr", "b.pkr"}));
+    doubleClick(listEntry(0));
+    frame();
+    EXPECT_EQ(m_form->filePanel().nameField().text(), "a.pkr");
+    EXPECT_EQ(m_form->levelGrid(), stored);
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden);
+    const platform::Bitmap shown = screen();
+    const level::ScreenPoint origin = level::CellOrigin(30);
+    EXPECT_EQ(shown.pixel(origin.x + 10, origin.y + 10),
+              m_form->imageList().find("typ3").pixels().pixel(10, 10));
+    const level::ScreenPoint painted = level::CellOrigin(*level::CellAtPoint({400, 200}));
+    EXPECT_EQ(shown.pixel(painted.x + 10, painted.y + 10), 0) << "the canvas was filled black";
+}
+
+TEST_F(Commands, DoubleClickInSaveModeWritesTheFieldsNameNotTheClickedEntry) {
+    level::LevelGrid old;
+    old.setCell(7, 2);
+    writeLevel("b.pkr", old);
+    const std::vector<unsigned char> oldBytes = bytesOf("b.pkr");
+    paint(3, {44, 35});
+    command(Command::Save);
+    ASSERT_EQ(m_form->filePanel().nameField().text(), "MyLev.pkr");
+    doubleClick(listEntry(0));
+    EXPECT_EQ(bytesOf("b.pkr"), oldBytes);
+    const std::vector<unsigned char> saved = bytesOf("MyLev.pkr");
+    ASSERT_EQ(saved.size(), 1056u);
+    EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 100, saved.begin() + 104),
+              (std::vector<unsigned char>{3, 0, 0, 0}));
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden);
+}
+
+TEST_F(Commands, EnterInTheNameFieldSavesUnderTheTypedNameWithAnyModifiers) {
+    const platform::Modifiers modifiers[] = {0, static_cast<unsigned>(platform::Modifier::Shift),
+                                             static_cast<unsigned>(platform::Modifier::Control)};
+    int round = 0;
+    for (platform::Modifiers modifier : modifiers) {
+        paint(1, {20 + 32 * round, 15});
+        command(Command::Save);
+        const std::string name = "x" + std::to_string(round) + ".pkr";
+        replaceName(name);
+        key(Key::Enter, modifier);
+        EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden) << name;
+        EXPECT_EQ(GridFromBytes(bytesOf(name)), m_form->levelGrid()) << name;
+        ++round;
+    }
+    command(Command::Load);
+    EXPECT_EQ(m_form->filePanel().files().items(),
+              (std::vector<std::string>{"x0.pkr", "x1.pkr", "x2.pkr"}));
+}
+
+TEST_F(Commands, NameWithoutExtensionIsSavedAsTypedAndNotListed) {
+    command(Command::Save);
+    replaceName("plain");
+    key(Key::Enter);
+    EXPECT_EQ(bytesOf("plain").size(), 1056u);
+    command(Command::Load);
+    EXPECT_TRUE(m_form->filePanel().files().items().empty());
+}
+
+TEST_F(Commands, AfterALoadSaveOffersTheLoadedNameAndEnterWritesOverIt) {
+    writeLevel("a.pkr", level::LevelGrid{});
+    command(Command::Load);
+    doubleClick(listEntry(0));
+    paint(4, {300, 150});
+    command(Command::Save);
+    EXPECT_EQ(m_form->filePanel().nameField().text(), "a.pkr");
+    click(centreOf(m_form->filePanel().nameField()));
+    key(Key::Enter);
+    EXPECT_EQ(GridFromBytes(bytesOf("a.pkr")), m_form->levelGrid());
+    EXPECT_FALSE(std::filesystem::exists(file("MyLev.pkr")));
+}
+
+TEST_F(Commands, NewClearsCanvasAndGridAndKeepsTheSelectedType) {
+    paint(2, {20, 15});
+    paint(3, {300, 150});
+    frame();
+    command(Command::New);
+    frame();
+    EXPECT_EQ(m_form->levelGrid(), level::LevelGrid{});
+    EXPECT_EQ(m_form->selectedType(), 3);
+    const platform::Bitmap shown = screen();
+    const level::ScreenPoint origin = level::CellOrigin(*level::CellAtPoint({300, 150}));
+    EXPECT_EQ(shown.pixel(origin.x + 10, origin.y + 10), 0);
+    EXPECT_EQ(shown.pixel(origin.x, origin.y + 10), platform::Rgb565(145, 145, 145));
+}
+
+TEST_F(Commands, ExitEndsAtOnceWithThePanelOpenAndByAnyButton) {
+    for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+        TearDown();
+        SetUp();
+        paint(2, {20, 15});
+        command(Command::Save);
+        command(Command::Exit, button);
+        EXPECT_TRUE(m_application->isQuitting());
+        EXPECT_FALSE(m_application->display().isOpen()) << "full screen was left";
+        EXPECT_FALSE(std::filesystem::exists(file("MyLev.pkr"))) << "nothing is saved";
+    }
+}
+
+TEST_F(Commands, FailedLoadLeavesThePanelOpenWithWhatWasRead) {
+    level::LevelGrid stored;
+    for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
+        stored.setCell(cell, 1);
+    writeLevel("short.pkr", stored);
+    std::filesystem::resize_file(file("short.pkr"), 40); // ten complete records
+    paint(4, {779, 259});
+    command(Command::Load);
+    doubleClick(listEntry(0));
+    frame();
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "Read beyond end of file.");
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForLoading);
+    EXPECT_EQ(m_form->filePanel().nameField().text(), "short.pkr");
+    for (level::CellIndex cell = 0; cell < 10; ++cell)
+        EXPECT_EQ(m_form->levelGrid().cell(cell), 1);
+    EXPECT_EQ(m_form->levelGrid().cell(10), 0);
+    EXPECT_EQ(m_form->levelGrid().cell(263), 4);
+    // The canvas was filled black and not redrawn.
+    const platform::Bitmap shown = screen();
+    const level::ScreenPoint last = level::CellOrigin(263);
+    EXPECT_EQ(shown.pixel(last.x + 10, last.y + 10), 0);
+    const level::ScreenPoint first = level::CellOrigin(0);
+    EXPECT_EQ(shown.pixel(first.x + 10, first.y + 10), 0);
+    // Enter closes the box; the editor goes on.
+    key(Key::Enter);
+    EXPECT_EQ(shownMessage(), nullptr);
+    click({20, 15});
+    EXPECT_EQ(m_form->levelGrid().cell(0), 4);
+}
+
+TEST_F(Commands, FailedSaveOverAReadOnlyFileKeepsItAndThePanelOpen) {
+    level::LevelGrid old;
+    old.setCell(3, 3);
+    writeLevel("locked.pkr", old);
+    ASSERT_EQ(chmod(file("locked.pkr").c_str(), 0444), 0);
+    const std::vector<unsigned char> before = bytesOf("locked.pkr");
+    paint(1, {20, 15});
+    command(Command::Save);
+    replaceName("locked.pkr");
+    key(Key::Enter);
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "File access denied.");
+    EXPECT_EQ(bytesOf("locked.pkr"), before);
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
+}
+
+TEST_F(Commands, LoadWithNoEntrySelectedFailsForTheEmptyName) {
+    writeLevel("a.pkr", level::LevelGrid{});
+    paint(2, {20, 15});
+    frame();
+    command(Command::Load);
+    ASSERT_EQ(m_form->filePanel().files().selectedIndex(), std::nullopt);
+    doubleClick(listEntry(5)); // below the only entry
+    frame();
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "Invalid filename.");
+    EXPECT_EQ(m_form->filePanel().nameField().text(), "");
+    EXPECT_EQ(m_form->levelGrid().cell(0), 2);
+    EXPECT_EQ(screen().pixel(30, 20), 0) << "the canvas was filled black";
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForLoading);
+}
+
+TEST_F(Commands, OpeningThePanelMakesTheProgramFolderCurrentAgain) {
+    writeLevel("a.pkr", level::LevelGrid{});
+    ASSERT_EQ(chdir("/"), 0);
+    command(Command::Load);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_folder));
+    doubleClick(listEntry(0));
+    EXPECT_EQ(shownMessage(), nullptr);
+}
+
+TEST_F(Commands, AFolderThatCannotBeEnteredFailsAfterThePanelIsShown) {
+    writeLevel("a.pkr", level::LevelGrid{});
+    command(Command::Load);
+    click(centreOf(m_form->filePanel().closeButton()));
+    const std::filesystem::path moved = m_folder.string() + "-moved";
+    std::filesystem::rename(m_folder, moved);
+    command(Command::Save);
+    std::filesystem::rename(moved, m_folder);
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "File not found.");
+    ui::FilePanel& panel = m_form->filePanel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.files().items(), (std::vector<std::string>{"a.pkr"}));
+    EXPECT_EQ(panel.panelMode(), "load");
+    EXPECT_FALSE(panel.nameField().isVisible());
+}
+
+TEST_F(Commands, ListShowsLevelFilesOnlySortedIgnoringCase) {
+    writeLevel("b.pkr", level::LevelGrid{});
+    writeLevel("A.PKR", level::LevelGrid{});
+    writeLevel(".hidden.pkr", level::LevelGrid{});
+    writeLevel("notes.txt", level::LevelGrid{});
+    std::filesystem::create_directory(file("folder.pkr"));
+    ASSERT_EQ(mkfifo(file("pipe.pkr").c_str(), 0644), 0);
+    command(Command::Load);
+    EXPECT_EQ(m_form->filePanel().files().items(), (std::vector<std::string>{"A.PKR", "b.pkr"}));
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "EditorFixture.h"
+
+#include "level/LevelFile.h"
+#include "platform/Image.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+using platform::ButtonAction;
+using platform::MouseButtonEvent;
+
+void EditorFixture::SetUp() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    m_startFolder = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "editor-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = std::filesystem::path(pattern);
+    m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
+    m_form = std::make_unique<app::TForm1>(*m_application);
+    m_form->setProgramFolder(m_folder / "");
+    m_application->start(*m_form);
+    frame();
+}
+
+void EditorFixture::TearDown() {
+    m_form.reset();
+    m_application.reset();
+    std::filesystem::current_path(m_startFolder);
+    std::error_code ignored;
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+void EditorFixture::press(platform::Point at, platform::MouseButton button, int clicks) {
+    m_application->deliver(MouseButtonEvent{ButtonAction::Press, button, 0, at, clicks});
+}
+
+void EditorFixture::release(platform::Point at, platform::MouseButton button) {
+    m_application->deliver(MouseButtonEvent{ButtonAction::Release, button, 0, at, 1});
+}
+
+void EditorFixture::click(platform::Point at, platform::MouseButton button) {
+    press(at, button);
+    release(at, button);
+}
+
+void EditorFixture::doubleClick(platform::Point at) {
+    click(at);
+    press(at, platform::MouseButton::Left, 2);
+    release(at);
+}
+
+void EditorFixture::moveTo(platform::Point at) {
+    m_application->deliver(platform::MouseMoveEvent{at});
+}
+
+void EditorFixture::key(platform::Key key, platform::Modifiers modifiers) {
+    m_application->deliver(platform::KeyEvent{key, modifiers});
+}
+
+void EditorFixture::type(const std::string& text) {
+    m_application->deliver(platform::TextInputEvent{text});
+}
+
+void EditorFixture::frame() { m_application->idlePass(); }
+
+platform::Bitmap EditorFixture::screen() const {
+    platform::Bitmap composed(platform::kPictureSize.width, platform::kPictureSize.height);
+    m_application->compose(composed.target());
+    return composed;
+}
+
+platform::Point EditorFixture::centreOf(const platform::Control& control) {
+    const platform::Point origin = control.screenPosition();
+    return {origin.x + control.size().width / 2, origin.y + control.size().height / 2};
+}
+
+platform::Point EditorFixture::listEntry(int index) const {
+    platform::ListBox& list = m_form->filePanel().files();
+    const platform::Point origin = list.screenPosition();
+    return {origin.x + 40,
+            origin.y + list.borderWidth() + (index - list.topIndex()) * list.itemHeight() + 6};
+}
+
+void EditorFixture::pickType(level::TileType type) {
+    click(centreOf(m_form->palette().button(type)));
+}
+
+void EditorFixture::writeLevel(const std::string& name, const level::LevelGrid& grid) const {
+    std::ofstream out(m_folder / name, std::ios::binary);
+    for (level::TileType value : grid.cells())
+        for (int byte = 0; byte < 4; ++byte)
+            out.put(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * byte)));
+}
+
+std::vector<unsigned char> EditorFixture::bytesOf(const std::string& name) const {
+    std::ifstream in(m_folder / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+testing::AssertionResult ShowsPicture(const platform::Bitmap& screen, const platform::Image& image,
+                                      platform::Point at, platform::Rect skip) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.isTransparentAt(x, y) || skip.contains({x, y}))
+                continue;
+            if (screen.pixel(at.x + x, at.y + y) != image.pixels().pixel(x, y))
+                return testing::AssertionFailure()
+                       << "picture pixel (" << x << ", " << y << ") differs at screen ("
+                       << at.x + x << ", " << at.y + y << ")";
+        }
+    return testing::AssertionSuccess();
+}

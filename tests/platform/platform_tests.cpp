@@ -1,0 +1,285 @@
+// The display mode choice, the picture mapping, the message box text rule, drawing of pictures
+// at their edges, and the application object's routing of events.
+#include "platform/Application.h"
+#include "platform/Display.h"
+#include "platform/Image.h"
+#include "platform/MessageBox.h"
+#include "platform/Pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+struct ModeCase {
+    const char* name;
+    std::vector<DisplayMode> modes;
+    std::optional<DisplayMode> expected;
+};
+
+class ModeChoice : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeChoice, PicksTheModeOfTheFirstPassThatMatches) {
+    EXPECT_EQ(ChooseDisplayMode(GetParam().modes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeChoice,
+    testing::Values(
+        ModeCase{"ExactModeWhateverItsDepth",
+                 {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 16, 60}},
+                 DisplayMode{800, 600, 32, 60}},
+        ModeCase{"ExactModeWinsOverSmaller4By3", {{1600, 1200, 16}, {800, 600, 24}},
+                 DisplayMode{800, 600, 24}},
+        ModeCase{"SmallestFourByThreeAboveWhenNoExact",
+                 {{1280, 720, 32}, {1600, 1200, 32}, {1024, 768, 32}, {640, 480, 32}},
+                 DisplayMode{1024, 768, 32}},
+        ModeCase{"FirstLargeEnoughOfAnyRatioInAscendingOrder",
+                 {{1920, 1080, 32}, {1280, 720, 32}, {640, 480, 32}},
+                 DisplayMode{1280, 720, 32}},
+        ModeCase{"PortraitModeTakesTheTallestOfItsWidth",
+                 {{900, 1000, 32}, {900, 1600, 32}, {900, 1200, 32}},
+                 DisplayMode{900, 1600, 32}},
+        ModeCase{"NothingLargeEnough", {{640, 480, 16}, {799, 600, 16}, {800, 599, 16}},
+                 std::nullopt},
+        ModeCase{"NoModesAtAll", {}, std::nullopt}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST(PictureMapping, CentresAndScalesByTheLargestWholeFactor) {
+    struct Row {
+        Size window;
+        Point offset;
+        int scale;
+    };
+    const Row rows[] = {
+        {{800, 600}, {0, 0}, 1},
+        {{1024, 768}, {112, 84}, 1},
+        {{1600, 1200}, {0, 0}, 2},
+        {{1920, 1080}, {560, 240}, 1},
+        {{2560, 1440}, {480, 120}, 2},
+    };
+    for (const Row& row : rows) {
+        const PictureMapping mapping = PictureMapping::ForWindow(row.window);
+        EXPECT_EQ(mapping.offset, row.offset) << row.window.width << "x" << row.window.height;
+        EXPECT_EQ(mapping.scale, row.scale) << row.window.width << "x" << row.window.height;
+    }
+}
+
+TEST(PictureMapping, MapsWindowPositionsBackAndRefusesTheBlackBorder) {
+    const PictureMapping mapping = PictureMapping::ForWindow({2560, 1440});
+    EXPECT_EQ(mapping.toPicture({480, 120}), (Point{0, 0}));
+    EXPECT_EQ(mapping.toPicture({481, 121}), (Point{0, 0}));
+    EXPECT_EQ(mapping.toPicture({482, 122}), (Point{1, 1}));
+    EXPECT_EQ(mapping.toPicture({480 + 1599, 120 + 1199}), (Point{799, 599}));
+    EXPECT_EQ(mapping.toPicture({479, 500}), std::nullopt);
+    EXPECT_EQ(mapping.toPicture({480 + 1600, 500}), std::nullopt);
+    EXPECT_EQ(mapping.toPicture({600, 120 + 1200}), std::nullopt);
+}
+
+TEST(MessageBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
+    struct Row {
+        const char* message;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"File not found", "File not found."},
+        {"Display mode cannot be changed (800x600 16bit)",
+         "Display mode cannot be changed (800x600 16bit)"},
+        {"I/O error 28", "I/O error 28."},
+        {"Already a sentence.", "Already a sentence."},
+        {"Ends in a dash -", "Ends in a dash -"},
+        {"Ends in a slash/", "Ends in a slash/."},
+        {"", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(MessageBoxText(row.message), row.shown) << row.message;
+}
+
+// A 4 x 3 BMP, 24-bit: row 0 white, black, white, black; rows 1 and 2 black but for (3, 2).
+std::vector<unsigned char> SmallBmp() {
+    const int width = 4;
+    const int height = 3;
+    const int rowBytes = 12;
+    std::vector<unsigned char> file(54 + rowBytes * height, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int byte = 0; byte < 4; ++byte)
+            file[at + byte] = static_cast<unsigned char>(value >> (8 * byte));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1;
+    file[28] = 24;
+    const auto pixel = [&](int x, int y, unsigned char red, unsigned char green,
+                           unsigned char blue) {
+        const std::size_t at = 54 + static_cast<std::size_t>(height - 1 - y) * rowBytes + x * 3;
+        file[at] = blue;
+        file[at + 1] = green;
+        file[at + 2] = red;
+    };
+    pixel(0, 0, 255, 255, 255);
+    pixel(2, 0, 255, 255, 255);
+    pixel(3, 2, 10, 200, 30);
+    return file;
+}
+
+TEST(ImageDraw, ColourKeyedDrawLeavesTheKeyColourAndClipsAtEveryEdge) {
+    const Image image = Image::FromBmp(SmallBmp(), Transparency::ColourKeyed, {0, 0, 0});
+    ASSERT_EQ(image.size(), (Size{4, 3}));
+    EXPECT_EQ(image.sourceBitsPerPixel(), 24);
+    constexpr Pixel kBackground = Rgb565(1 << 3, 2 << 2, 3 << 3);
+    Bitmap target(6, 5, kBackground);
+    image.draw(target.target(), {-1, 2}); // hangs over the left and the bottom edge
+    // Row 0 of the picture lands on y 2: picture x 0 falls off, x 1 is see-through, x 2 white.
+    EXPECT_EQ(target.pixel(0, 2), kBackground);
+    EXPECT_EQ(target.pixel(1, 2), Rgb565(255, 255, 255));
+    EXPECT_EQ(target.pixel(2, 2), kBackground);
+    // Picture (3, 2) lands on (2, 4), the last row.
+    EXPECT_EQ(target.pixel(2, 4), Rgb565(10, 200, 30));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(target.pixel(x, y), kBackground) << x << "," << y;
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(target.pixel(5, y), kBackground);
+}
+
+TEST(ImageDraw, OpaqueDrawCopiesBlackToo) {
+    const Image image = Image::FromBmp(SmallBmp());
+    Bitmap target(4, 3, Rgb565(255, 0, 0));
+    image.draw(target.target(), {0, 0}, {1, 0, 2, 3});
+    EXPECT_EQ(target.pixel(0, 0), Rgb565(255, 0, 0)); // outside the clip
+    EXPECT_EQ(target.pixel(1, 0), Rgb565(0, 0, 0));
+    EXPECT_EQ(target.pixel(2, 0), Rgb565(255, 255, 255));
+    EXPECT_EQ(target.pixel(3, 2), Rgb565(255, 0, 0)); // outside the clip
+}
+
+TEST(ImageDraw, RejectsBytesThatAreNoPicture) {
+    const std::vector<unsigned char> garbage{'B', 'M', 1, 2, 3};
+    EXPECT_THROW(Image::FromBmp(garbage), std::runtime_error);
+}
+
+// Routing through the application object, with a window of plain controls.
+class Recorder : public Control {
+public:
+    std::vector<std::string> log;
+
+protected:
+    void mouseDownEvent(const MouseButtonEvent& event) override {
+        log.push_back("down " + std::to_string(event.position.x) + "," +
+                      std::to_string(event.position.y));
+        if (throwOnPress)
+            throw std::runtime_error("File not found");
+    }
+    void mouseUpEvent(const MouseButtonEvent& event) override {
+        log.push_back("up " + std::to_string(event.position.x) + "," +
+                      std::to_string(event.position.y));
+    }
+    void doubleClickEvent() override { log.push_back("double"); }
+
+public:
+    bool throwOnPress = false;
+};
+
+class Routing : public testing::Test {
+protected:
+    Application application{"Pelkar_Editor"};
+    MainWindow window;
+    Recorder* bottom = nullptr;
+    Recorder* top = nullptr;
+
+    void SetUp() override {
+        window.setSize({800, 600});
+        bottom = &window.addChild<Recorder>();
+        bottom->setSize({800, 600});
+        top = &window.addChild<Recorder>();
+        top->setPosition({100, 100});
+        top->setSize({50, 40});
+        application.display().open("Pelkar_Editor"); // the box is drawn on the program's screen
+        application.start(window);
+    }
+    void press(Point at, MouseButton button = MouseButton::Left, int clicks = 1) {
+        application.deliver(MouseButtonEvent{ButtonAction::Press, button, 0, at, clicks});
+    }
+    void release(Point at, MouseButton button = MouseButton::Left) {
+        application.deliver(MouseButtonEvent{ButtonAction::Release, button, 0, at, 1});
+    }
+};
+
+TEST_F(Routing, TopmostControlGetsThePressInItsOwnCoordinates) {
+    press({110, 105});
+    release({110, 105});
+    EXPECT_EQ(top->log, (std::vector<std::string>{"down 10,5", "up 10,5"}));
+    EXPECT_TRUE(bottom->log.empty());
+}
+
+TEST_F(Routing, ReleaseOfAnyButtonGoesToTheControlThatGotThePress) {
+    for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+        top->log.clear();
+        press({110, 105}, button);
+        release({400, 300}, button);
+        EXPECT_EQ(top->log, (std::vector<std::string>{"down 10,5", "up 300,200"}));
+    }
+    EXPECT_TRUE(bottom->log.empty());
+}
+
+TEST_F(Routing, SecondPressOfADoubleClickIsAPressAndThenADoubleClick) {
+    press({110, 105});
+    release({110, 105});
+    press({110, 105}, MouseButton::Left, 2);
+    release({110, 105});
+    EXPECT_EQ(top->log, (std::vector<std::string>{"down 10,5", "up 10,5", "down 10,5", "double",
+                                                  "up 10,5"}));
+}
+
+TEST_F(Routing, AnExceptionInAHandlerIsShownInTheBoxAndTheLoopGoesOn) {
+    top->throwOnPress = true;
+    press({110, 105});
+    ASSERT_NE(application.messageBox(), nullptr);
+    EXPECT_EQ(application.messageBox()->caption(), "Pelkar_Editor");
+    EXPECT_EQ(application.messageBox()->text(), "File not found.");
+    release({110, 105}); // the press's own release still reaches its control
+    EXPECT_EQ(top->log.back(), "up 10,5");
+    // While the box is open, it takes the input; Enter closes it.
+    press({10, 10});
+    EXPECT_TRUE(bottom->log.empty());
+    application.deliver(KeyEvent{Key::Enter, 0});
+    EXPECT_EQ(application.messageBox(), nullptr);
+    press({10, 10});
+    EXPECT_EQ(bottom->log, (std::vector<std::string>{"down 10,10"}));
+}
+
+TEST_F(Routing, MessageBoxClosesByOkButtonEscapeAndSpaceButNotOtherKeys) {
+    for (Key key : {Key::Escape, Key::Space}) {
+        application.showMessage("Disk full");
+        application.deliver(KeyEvent{Key::A, 0});
+        ASSERT_NE(application.messageBox(), nullptr);
+        application.deliver(KeyEvent{key, 0});
+        EXPECT_EQ(application.messageBox(), nullptr);
+    }
+    application.showMessage("Disk full");
+    const Rect ok = application.messageBox()->okButtonBounds();
+    const Point middle{ok.x + ok.width / 2, ok.y + ok.height / 2};
+    press(middle);
+    release({ok.x - 5, ok.y}); // released off the button: still open
+    ASSERT_NE(application.messageBox(), nullptr);
+    press(middle);
+    release(middle);
+    EXPECT_EQ(application.messageBox(), nullptr);
+}
+
+TEST_F(Routing, QuitStopsEveryFurtherEvent) {
+    application.quit();
+    press({110, 105});
+    EXPECT_TRUE(top->log.empty());
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The file panel: the list of level files in the program's folder and the name field, over the
+// panel's back picture, with a close button. It is hidden, open for loading (list only) or open
+// for saving (list and name field); PanelMode remembers which command opened it last.
+#pragma once
+
+#include "platform/Control.h"
+#include "platform/Image.h"
+#include "platform/LineEdit.h"
+#include "platform/ListBox.h"
+#include "platform/Picture.h"
+#include "platform/Window.h"
+#include "ui/PictureButton.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+enum class PanelState { Hidden, OpenForLoading, OpenForSaving };
+
+struct PanelStateRow {
+    PanelState state;
+    platform::Visibility panel;
+    platform::Visibility nameField;
+    std::string_view mode; // PanelMode once opened in this state
+};
+
+// The states the Load and Save commands open the panel in.
+inline constexpr std::array<PanelStateRow, 2> kOpenPanelStates{{
+    {PanelState::OpenForLoading, platform::Visibility::Visible, platform::Visibility::Hidden,
+     "load"},
+    {PanelState::OpenForSaving, platform::Visibility::Visible, platform::Visibility::Visible,
+     "save"},
+}};
+
+inline constexpr std::uint32_t kFilePanelColour = 10649899;  // RGB 43, 129, 162
+inline constexpr std::uint32_t kFileControlColour = 7895160; // RGB 120, 120, 120
+inline constexpr platform::Size kFilePanelSize{197, 198};
+inline constexpr char kLevelFileMask[] = "*.pkr";
+inline constexpr char kInitialFileName[] = "MyLev.pkr";
+
+class FilePanel : public platform::Panel {
+public:
+    FilePanel();
+
+    PanelState state() const;
+    const std::string& panelMode() const { return m_panelMode; }
+
+    // Shows the panel, re-reads the list (which makes its folder the current folder again),
+    // shows or hides the name field, gives the list the focus and sets PanelMode. A failure to
+    // re-read throws after the panel has been shown; the later steps then do not run.
+    void open(PanelState state);
+
+    // Points the list at a folder: when it is not the folder shown, that folder becomes the
+    // current folder and the list is re-read.
+    void setFolder(const std::filesystem::path& folder);
+    const std::filesystem::path& folder() const { return m_folder; }
+    void rereadList();
+
+    platform::ListBox& files() { return *m_files; }
+    platform::LineEdit& nameField() { return *m_nameField; }
+    PictureButton& closeButton() { return *m_closeButton; }
+
+private:
+    platform::Image m_backPicture;
+    platform::Image m_closePicture;
+    platform::ListBox* m_files = nullptr;
+    platform::LineEdit* m_nameField = nullptr;
+    PictureButton* m_closeButton = nullptr;
+    std::filesystem::path m_folder;
+    std::string m_panelMode;
+};
+
+} // namespace ui
