@@ -1,0 +1,80 @@
+// Loading and saving a level file, and listing a folder of them, on real files in a temporary
+// folder. A save includes its fsync calls, so its time depends on the disk underneath.
+#include "level/LevelFile.h"
+#include "level/LevelFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "level-bench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        m_path = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+level::LevelGrid SampleLevel() {
+    level::LevelGrid grid;
+    for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell) {
+        grid.setCell(cell, cell % level::kTileTypeCount);
+    }
+    return grid;
+}
+
+void BM_LoadLevel(benchmark::State& state) {
+    const BenchFolder folder;
+    const std::string path = folder / "level.pkr";
+    level::SaveLevel(path, SampleLevel());
+    level::LevelGrid grid;
+    for (auto _ : state) {
+        level::LoadLevel(path, grid);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_LoadLevel);
+
+void BM_SaveLevel(benchmark::State& state) {
+    const BenchFolder folder;
+    const std::string path = folder / "level.pkr";
+    const level::LevelGrid grid = SampleLevel();
+    for (auto _ : state) {
+        level::SaveLevel(path, grid);
+    }
+}
+BENCHMARK(BM_SaveLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_ListLevelFiles(benchmark::State& state) {
+    const BenchFolder folder;
+    const level::LevelGrid grid = SampleLevel();
+    for (int i = 0; i < state.range(0); ++i) {
+        level::SaveLevel(folder / ("Level" + std::to_string(i) + ".pkr"), grid);
+        level::SaveLevel(folder / ("other" + std::to_string(i) + ".txt"), grid);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(level::ListLevelFiles(folder.path()));
+    }
+}
+BENCHMARK(BM_ListLevelFiles)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+// FileSystem is the seam between the level file code and the system calls that can fail in ways
+// worth testing (a full disk, a short write, a failed fsync or rename). Each member behaves like
+// the POSIX call of the same name: -1 and errno on failure. The base class makes the real calls;
+// a test derives from it and overrides the one call it wants to break.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace level {
+
+struct FileSystem {
+    virtual ~FileSystem() = default;
+
+    virtual int open(const char* path, int flags, mode_t mode);
+    // Creates and opens a new file from a "...XXXXXX" template (mkostemp with O_CLOEXEC),
+    // rewriting the template to the name it chose.
+    virtual int createTemporary(char* pathTemplate);
+    virtual ssize_t read(int descriptor, void* buffer, std::size_t size);
+    virtual ssize_t write(int descriptor, const void* data, std::size_t size);
+    virtual int fsync(int descriptor);
+    virtual int rename(const char* from, const char* to);
+};
+
+// The real system calls.
+FileSystem& SystemFileSystem();
+
+} // namespace level

@@ -1,0 +1,36 @@
+// IoError is the one failure that level file operations raise. It owns a numeric I/O error code
+// and the message the user is shown for it; POSIX errno values are turned into these codes by
+// IoCodeFromErrno.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace level {
+
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kInvalidFilename = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kFileAccessDenied = 5;
+inline constexpr int kReadBeyondEndOfFile = 100;
+inline constexpr int kDiskFull = 101;
+inline constexpr int kInvalidNumericInput = 106;
+
+class IoError : public std::runtime_error {
+public:
+    explicit IoError(int code);
+
+    int code() const noexcept { return m_code; }
+
+    // The message for a code: the fixed text of a known code, else "I/O error <code>".
+    static std::string MessageFor(int code);
+
+private:
+    int m_code;
+};
+
+// ENOENT -> 2; ENOTDIR, ENAMETOOLONG, EINVAL -> 3; EMFILE, ENFILE -> 4; EACCES, EPERM, EROFS,
+// EISDIR, ETXTBSY -> 5; ENOSPC, EDQUOT -> 101; any other errno is used as the code itself.
+int IoCodeFromErrno(int err);
+
+} // namespace level

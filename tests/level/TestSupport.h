@@ -1,0 +1,64 @@
+// Helpers for tests that run the level code against real files: a temporary folder that is
+// removed afterwards, whole-file reads and writes, and a look at what the process has open.
+#pragma once
+
+#include "level/LevelGrid.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace level::test {
+
+using Bytes = std::vector<unsigned char>;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // The path of a name inside the folder, as a string for LoadLevel and SaveLevel.
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Makes the folder current for the lifetime of the object, then goes back.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::filesystem::path& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+
+// The names in a folder (hidden ones included), sorted.
+std::vector<std::string> Entries(const std::filesystem::path& folder);
+
+// How many file descriptors the process has open.
+int OpenDescriptorCount();
+
+// A grid where every cell holds a different value, so that any cell that changes shows.
+LevelGrid NumberedGrid(TileType first = 1000);
+
+// The little-endian bytes of one record.
+Bytes Record(TileType value);
+
+// What a grid's level file holds, built independently of the code under test.
+Bytes LevelBytes(const LevelGrid& grid);
+
+// Bytes 0, 1, 2, ... wrapping at 251, so that neighbouring records differ.
+Bytes CountingBytes(std::size_t size);
+
+} // namespace level::test
