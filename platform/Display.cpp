@@ -102,6 +102,8 @@ std::string ModeFailureMessage() {
 void Display::open(const std::string& title) {
     if (isOpen())
         return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        throw std::runtime_error(ModeFailureMessage());
     const std::vector<DisplayMode> modes = ListModes(0);
     const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
 

@@ -8,8 +8,9 @@ namespace platform {
 SdlSession::SdlSession() {
     // Present through the window's own framebuffer, never through a 3-D renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("SDL cannot be initialized: ") + SDL_GetError());
+    // Without video (no display at all) the program still starts far enough to report that
+    // the display cannot be switched; the display checks for video when it opens.
+    SDL_Init(SDL_INIT_VIDEO);
     if (TTF_Init() != 0) {
         SDL_Quit();
         throw std::runtime_error(std::string("Fonts cannot be initialized: ") + TTF_GetError());
