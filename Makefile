@@ -1,14 +1,21 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install the Debian packages the build needs when any is missing, configure CMake into
-# build/ and build; `run` then starts the editor, `test` runs every test through CTest.
+# build/ and build; `run` then starts the editor, `test` runs every test through CTest: the
+# Release build, the level reader's fuzzer for a minute, then the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. `make bench` prints the performance figures.
 
-PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool \
+PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
             imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace
 BUILD    := build
+SANITIZE := build-sanitize
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+CTEST    := ctest --output-on-failure -j $(JOBS)
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
+                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup configure build run test bench fuzz format clean
+.PHONY: all setup build run test test-release test-sanitize fuzz bench format clean
 
 all: build
 
@@ -22,20 +29,35 @@ setup:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-configure: setup
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+$(BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
-build: configure
+build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/pelkar-editor
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test-release: build
+	cd $(BUILD) && $(CTEST)
+
+fuzz: setup
+	tests/fuzz/run
+
+$(SANITIZE)/CMakeCache.txt: | setup
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKAR_SANITIZE=ON
+
+test-sanitize: setup $(SANITIZE)/CMakeCache.txt
+	cmake --build $(SANITIZE) -j $(JOBS)
+	cd $(SANITIZE) && $(SANITIZER_ENV) PELKAR_STRESS_EVENTS=100000 $(CTEST) -LE window
+
+test: test-release fuzz test-sanitize
+
+bench: build
+	bench/run
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf $(BUILD) $(SANITIZE) build-fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
