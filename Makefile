@@ -49,7 +49,7 @@ $(SANITIZE)/CMakeCache.txt: | setup
 
 test-sanitize: setup $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && $(SANITIZER_ENV) PELKAR_STRESS_EVENTS=100000 $(CTEST) -LE window
+	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
 
 test: test-release fuzz test-sanitize
 
