@@ -102,7 +102,9 @@ void TForm1::DXTimerTimer(int /*lagCount*/) {
     DXDraw->present();
 }
 
-void TForm1::surfaceRecreatedEvent() { DXDraw->restoreSurfaces(); }
+void TForm1::surfaceRecreatedEvent() {
+    DXDraw->restoreSurfaces();
+}
 
 void TForm1::DXDrawMouseDown(const platform::MouseButtonEvent& event) {
     screen::PlaceTile(*DXDraw, m_tilePictures, m_levelGrid, m_selectedType, event.position,
@@ -115,7 +117,9 @@ void TForm1::typMouseDown(level::TileType type, const platform::MouseButtonEvent
 
 void TForm1::typMouseUp(level::TileType, const platform::MouseButtonEvent&) {}
 
-void TForm1::nwMouseUp(const platform::MouseButtonEvent&) { newLevel(); }
+void TForm1::nwMouseUp(const platform::MouseButtonEvent&) {
+    newLevel();
+}
 
 void TForm1::loaMouseUp(const platform::MouseButtonEvent&) {
     pnl->open(ui::PanelState::OpenForLoading);
@@ -125,9 +129,13 @@ void TForm1::savMouseUp(const platform::MouseButtonEvent&) {
     pnl->open(ui::PanelState::OpenForSaving);
 }
 
-void TForm1::extMouseUp(const platform::MouseButtonEvent&) { Quit(); }
+void TForm1::extMouseUp(const platform::MouseButtonEvent&) {
+    Quit();
+}
 
-void TForm1::closMouseUp(const platform::MouseButtonEvent&) { pnl->hide(); }
+void TForm1::closMouseUp(const platform::MouseButtonEvent&) {
+    pnl->hide();
+}
 
 void TForm1::filesDblClick() {
     if (pnl->panelMode() == "load") {

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kCaretBlink{500};
 
-unsigned ButtonBit(MouseButton button) { return 1u << static_cast<unsigned>(button); }
+unsigned ButtonBit(MouseButton button) {
+    return 1u << static_cast<unsigned>(button);
+}
 
 MouseButtonEvent Localised(MouseButtonEvent event, const Control& control) {
     event.position = event.position - control.screenPosition();
@@ -70,10 +72,10 @@ void Application::waitAndDispatch() {
                           m_window->focusedControl()->wantsCaret() && m_active;
     int timeout = -1;
     if (frameWanted)
-        timeout = static_cast<int>(std::max<Clock::rep>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(m_lastPresent +
-                                                                     frameInterval() - now)
-                   .count()));
+        timeout = static_cast<int>(
+            std::max<Clock::rep>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        m_lastPresent + frameInterval() - now)
+                                        .count()));
     if (blinking) {
         const auto untilBlink =
             std::chrono::duration_cast<std::chrono::milliseconds>(m_nextBlink - now).count();
@@ -166,9 +168,10 @@ void Application::deliver(const Event& event) {
         return;
     }
     invalidate();
-    if (!m_messageBoxes.empty() &&
-        (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event) ||
-         std::holds_alternative<TextInputEvent>(event) || std::holds_alternative<WheelEvent>(event))) {
+    if (!m_messageBoxes.empty() && (std::holds_alternative<KeyEvent>(event) ||
+                                    std::holds_alternative<MouseButtonEvent>(event) ||
+                                    std::holds_alternative<TextInputEvent>(event) ||
+                                    std::holds_alternative<WheelEvent>(event))) {
         if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
             m_lastPointer = button->position;
             // A release of a press that began before the box opened still belongs to its control.
@@ -232,8 +235,8 @@ void Application::routeMouseButton(const MouseButtonEvent& event) {
         m_buttonsDown |= bit;
         if (target->focusPolicy() == FocusPolicy::TakesFocus)
             m_window->setFocusedControl(target);
-        const bool doubleClick = event.clicks >= 2 && event.clicks % 2 == 0 &&
-                                 target == m_lastPressed;
+        const bool doubleClick =
+            event.clicks >= 2 && event.clicks % 2 == 0 && target == m_lastPressed;
         m_lastPressed = target;
         const MouseButtonEvent local = Localised(event, *target);
         guarded([&] { target->dispatchMouseDown(local); });
@@ -253,8 +256,8 @@ void Application::routeMouseButton(const MouseButtonEvent& event) {
 }
 
 void Application::updateTextInput() {
-    const bool wanted = m_window && m_window->focusedControl() &&
-                        m_window->focusedControl()->wantsCaret();
+    const bool wanted =
+        m_window && m_window->focusedControl() && m_window->focusedControl()->wantsCaret();
     if (wanted == m_textInputOn)
         return;
     m_textInputOn = wanted;

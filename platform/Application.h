@@ -87,7 +87,9 @@ public:
     // Runs `action`, catching and showing any exception it throws.
     void guarded(const std::function<void()>& action);
     void showMessage(const std::string& message);
-    const MessageBox* messageBox() const { return m_messageBoxes.empty() ? nullptr : &m_messageBoxes.front(); }
+    const MessageBox* messageBox() const {
+        return m_messageBoxes.empty() ? nullptr : &m_messageBoxes.front();
+    }
 
 private:
     void waitAndDispatch();

@@ -72,9 +72,13 @@ struct Display::State {
 };
 
 Display::Display() : m_state(std::make_unique<State>()) {}
-Display::~Display() { close(); }
+Display::~Display() {
+    close();
+}
 
-bool Display::isOpen() const { return m_state->window != nullptr; }
+bool Display::isOpen() const {
+    return m_state->window != nullptr;
+}
 
 namespace {
 
@@ -109,9 +113,8 @@ void Display::open(const std::string& title) {
 
     WindowPointer window;
     if (chosen) {
-        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, chosen->width, chosen->height,
-                                      SDL_WINDOW_HIDDEN));
+        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      chosen->width, chosen->height, SDL_WINDOW_HIDDEN));
         if (window) {
             const SDL_DisplayMode request{0, chosen->width, chosen->height, 0, nullptr};
             SDL_DisplayMode closest{};
@@ -123,9 +126,8 @@ void Display::open(const std::string& title) {
     }
     if (!window) {
         // A desktop that cannot switch modes still gives a full-screen window at its own size.
-        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, kPictureSize.width,
-                                      kPictureSize.height,
+        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      kPictureSize.width, kPictureSize.height,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
     }
     if (!window)
@@ -151,8 +153,8 @@ void Display::close() {
 void Display::setIcon(const Image& icon) {
     if (!isOpen())
         return;
-    SurfacePointer surface{SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 16,
-                                                          SDL_PIXELFORMAT_RGB565)};
+    SurfacePointer surface{
+        SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 16, SDL_PIXELFORMAT_RGB565)};
     if (!surface)
         return;
     for (int y = 0; y < icon.height(); ++y)
@@ -251,8 +253,8 @@ void Display::present(const std::function<void(const PixelTarget&)>& compose) {
             for (int y = 0; y < kPictureSize.height; ++y) {
                 const Pixel* from = &picture.at(0, y);
                 for (int repeat = 0; repeat < scale; ++repeat) {
-                    unsigned char* row = base + (m_mapping.offset.y + y * scale + repeat) *
-                                                    surface->pitch;
+                    unsigned char* row =
+                        base + (m_mapping.offset.y + y * scale + repeat) * surface->pitch;
                     if (wide) {
                         auto* to = reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x;
                         for (int x = 0; x < kPictureSize.width; ++x)
@@ -268,11 +270,11 @@ void Display::present(const std::function<void(const PixelTarget&)>& compose) {
             }
         } else {
             // Any other framebuffer format: let SDL convert and stretch.
-            SurfacePointer source{SDL_CreateRGBSurfaceWithFormatFrom(
-                picture.pixels, picture.width, picture.height, 16, picture.pitch * 2,
-                SDL_PIXELFORMAT_RGB565)};
-            SDL_Rect destination{m_mapping.offset.x, m_mapping.offset.y,
-                                 kPictureSize.width * scale, kPictureSize.height * scale};
+            SurfacePointer source{
+                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels, picture.width, picture.height,
+                                                   16, picture.pitch * 2, SDL_PIXELFORMAT_RGB565)};
+            SDL_Rect destination{m_mapping.offset.x, m_mapping.offset.y, kPictureSize.width * scale,
+                                 kPictureSize.height * scale};
             if (source)
                 SDL_BlitScaled(source.get(), nullptr, surface, &destination);
         }

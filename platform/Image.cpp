@@ -36,9 +36,9 @@ Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transpar
             const bool inside = x < rgb->w;
             const std::uint32_t value = inside ? (row[x] & 0xffffff) : 0;
             if (inside)
-                target.at(x, y) = Rgb565(static_cast<int>(value >> 16),
-                                         static_cast<int>((value >> 8) & 0xff),
-                                         static_cast<int>(value & 0xff));
+                target.at(x, y) =
+                    Rgb565(static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xff),
+                           static_cast<int>(value & 0xff));
             if (transparency != Transparency::ColourKeyed)
                 continue;
             const bool opaque = inside && value != keyValue;

@@ -71,8 +71,8 @@ MessageBox::MessageBox(std::string caption, std::string text)
     const int bodyHeight = std::max(kIconSize, textHeight);
     const int width = std::max({kMargin + kIconSize + kMargin + textWidth + 2 * kMargin,
                                 font.textWidth(m_caption) + 4 * kMargin, 200});
-    const int height = kCaptionHeight + 2 + kMargin + bodyHeight + kMargin + kButtonSize.height +
-                       kMargin + 2;
+    const int height =
+        kCaptionHeight + 2 + kMargin + bodyHeight + kMargin + kButtonSize.height + kMargin + 2;
     m_bounds = {(kPictureSize.width - width) / 2, (kPictureSize.height - height) / 2, width,
                 height};
     m_textOrigin = {m_bounds.x + 2 + kMargin + kIconSize + kMargin,

@@ -58,7 +58,9 @@ public:
     int height() const { return m_height; }
     Size size() const { return {m_width, m_height}; }
     Pixel pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
-    const Pixel* row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    const Pixel* row(int y) const {
+        return m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+    }
     PixelTarget target() { return {m_pixels.data(), m_width, m_height, m_width}; }
     void fill(Pixel colour) { std::fill(m_pixels.begin(), m_pixels.end(), colour); }
 

@@ -17,24 +17,40 @@ Modifiers TranslateModifiers(Uint16 state) {
 
 Key TranslateKey(SDL_Keycode code) {
     switch (code) {
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_END: return Key::End;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_UP: return Key::Up;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_INSERT: return Key::Insert;
-    case SDLK_DELETE: return Key::Delete;
-    default: break;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_PAGEUP:
+        return Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return Key::PageDown;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_INSERT:
+        return Key::Insert;
+    case SDLK_DELETE:
+        return Key::Delete;
+    default:
+        break;
     }
     if (code >= SDLK_a && code <= SDLK_z)
         return static_cast<Key>('A' + (code - SDLK_a));
@@ -45,12 +61,18 @@ Key TranslateKey(SDL_Keycode code) {
 
 std::optional<MouseButton> TranslateButton(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_X1: return MouseButton::Extra1;
-    case SDL_BUTTON_X2: return MouseButton::Extra2;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+        return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    case SDL_BUTTON_X1:
+        return MouseButton::Extra1;
+    case SDL_BUTTON_X2:
+        return MouseButton::Extra2;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -68,7 +90,8 @@ Point Unclamped(const PictureMapping& mapping, int x, int y) {
 
 std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping& mapping) {
     switch (event.type) {
-    case SDL_QUIT: return QuitEvent{};
+    case SDL_QUIT:
+        return QuitEvent{};
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (event.button.which == SDL_TOUCH_MOUSEID)
@@ -101,22 +124,30 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
         const std::optional<Point> inside = mapping.toPicture({x, y});
         if (!inside || event.wheel.y == 0)
             return std::nullopt;
-        const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
-                                                                          : event.wheel.y;
+        const int steps =
+            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         return WheelEvent{*inside, steps};
     }
     case SDL_KEYDOWN:
-        return KeyEvent{TranslateKey(event.key.keysym.sym), TranslateModifiers(event.key.keysym.mod)};
-    case SDL_TEXTINPUT: return TextInputEvent{event.text.text};
+        return KeyEvent{TranslateKey(event.key.keysym.sym),
+                        TranslateModifiers(event.key.keysym.mod)};
+    case SDL_TEXTINPUT:
+        return TextInputEvent{event.text.text};
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: return ActivationEvent{Activation::Activated};
-        case SDL_WINDOWEVENT_FOCUS_LOST: return ActivationEvent{Activation::Deactivated};
-        case SDL_WINDOWEVENT_EXPOSED: return ExposeEvent{ExposeKind::Repaint};
-        case SDL_WINDOWEVENT_SIZE_CHANGED: return ExposeEvent{ExposeKind::SurfaceRecreated};
-        default: return std::nullopt;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return ActivationEvent{Activation::Activated};
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return ActivationEvent{Activation::Deactivated};
+        case SDL_WINDOWEVENT_EXPOSED:
+            return ExposeEvent{ExposeKind::Repaint};
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return ExposeEvent{ExposeKind::SurfaceRecreated};
+        default:
+            return std::nullopt;
         }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

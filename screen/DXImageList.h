@@ -29,8 +29,9 @@ private:
 };
 
 // A picture built into the program that is not in the catalogue (buttons, the file panel).
-platform::Image LoadBuiltInPicture(std::string_view fileName,
-                                   platform::Transparency transparency = platform::Transparency::Opaque,
-                                   platform::Rgb key = {});
+platform::Image
+LoadBuiltInPicture(std::string_view fileName,
+                   platform::Transparency transparency = platform::Transparency::Opaque,
+                   platform::Rgb key = {});
 
 } // namespace screen

@@ -11,8 +11,8 @@
 namespace ui {
 
 inline constexpr platform::Size kPaletteSize{177, 145};
-inline constexpr std::array<platform::Point, level::kTileTypeCount> kPaletteButtonPositions{{
-    {3, 2}, {39, 2}, {74, 2}, {109, 2}, {144, 2}}};
+inline constexpr std::array<platform::Point, level::kTileTypeCount> kPaletteButtonPositions{
+    {{3, 2}, {39, 2}, {74, 2}, {109, 2}, {144, 2}}};
 
 class TilePalette : public platform::Panel {
 public:

@@ -51,12 +51,9 @@ TEST_F(Commands, PanelStatesAndTheSwitchesBetweenThem) {
     };
     ui::FilePanel& panel = m_form->filePanel();
     const Step steps[] = {
-        {"load", PanelState::OpenForLoading, "load"},
-        {"save", PanelState::OpenForSaving, "save"},
-        {"load", PanelState::OpenForLoading, "load"},
-        {"close", PanelState::Hidden, "load"},
-        {"save", PanelState::OpenForSaving, "save"},
-        {"close", PanelState::Hidden, "save"},
+        {"load", PanelState::OpenForLoading, "load"}, {"save", PanelState::OpenForSaving, "save"},
+        {"load", PanelState::OpenForLoading, "load"}, {"close", PanelState::Hidden, "load"},
+        {"save", PanelState::OpenForSaving, "save"},  {"close", PanelState::Hidden, "save"},
         {"new", PanelState::Hidden, "save"},
     };
     EXPECT_EQ(panel.state(), PanelState::Hidden);
@@ -90,8 +87,7 @@ TEST_F(Commands, LoadByDoubleClickShowsTheLevelAndClosesThePanel) {
     writeLevel("b.pkr", level::LevelGrid{});
     paint(2, {400, 200}); // replaced by the load
     command(Command::Load);
-    ASSERT_EQ(m_form->filePanel().files().items(),
-              (std::vector<std::string>{"a.pkr", "b.pkr"}));
+    ASSERT_EQ(m_form->filePanel().files().items(), (std::vector<std::string>{"a.pkr", "b.pkr"}));
     doubleClick(listEntry(0));
     frame();
     EXPECT_EQ(m_form->filePanel().nameField().text(), "a.pkr");

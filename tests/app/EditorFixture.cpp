@@ -64,7 +64,9 @@ void EditorFixture::type(const std::string& text) {
     m_application->deliver(platform::TextInputEvent{text});
 }
 
-void EditorFixture::frame() { m_application->idlePass(); }
+void EditorFixture::frame() {
+    m_application->idlePass();
+}
 
 platform::Bitmap EditorFixture::screen() const {
     platform::Bitmap composed(platform::kPictureSize.width, platform::kPictureSize.height);
@@ -108,8 +110,8 @@ testing::AssertionResult ShowsPicture(const platform::Bitmap& screen, const plat
                 continue;
             if (screen.pixel(at.x + x, at.y + y) != image.pixels().pixel(x, y))
                 return testing::AssertionFailure()
-                       << "picture pixel (" << x << ", " << y << ") differs at screen ("
-                       << at.x + x << ", " << at.y + y << ")";
+                       << "picture pixel (" << x << ", " << y << ") differs at screen (" << at.x + x
+                       << ", " << at.y + y << ")";
         }
     return testing::AssertionSuccess();
 }

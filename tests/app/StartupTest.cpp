@@ -40,8 +40,8 @@ TEST_F(EditorFixture, ScreenShowsPalettePicturesCommandButtonsAndCredits) {
     EXPECT_TRUE(ShowsPicture(shown, catalogue.find("cur"), {53, 362}));
     const Point buttons[] = {{89, 362}, {124, 362}, {159, 362}, {194, 362}};
     for (int type = 1; type <= 4; ++type)
-        EXPECT_TRUE(ShowsPicture(shown, catalogue.find("typ" + std::to_string(type)),
-                                 buttons[type - 1]))
+        EXPECT_TRUE(
+            ShowsPicture(shown, catalogue.find("typ" + std::to_string(type)), buttons[type - 1]))
             << "typ" << type;
     const Point commandButtons[] = {{528, 363}, {528, 403}, {528, 443}, {528, 483}};
     const ui::Command commands[] = {ui::Command::New, ui::Command::Load, ui::Command::Save,

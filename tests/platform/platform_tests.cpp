@@ -30,24 +30,25 @@ TEST_P(ModeChoice, PicksTheModeOfTheFirstPassThatMatches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeChoice,
-    testing::Values(
-        ModeCase{"ExactModeWhateverItsDepth",
-                 {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 16, 60}},
-                 DisplayMode{800, 600, 32, 60}},
-        ModeCase{"ExactModeWinsOverSmaller4By3", {{1600, 1200, 16}, {800, 600, 24}},
-                 DisplayMode{800, 600, 24}},
-        ModeCase{"SmallestFourByThreeAboveWhenNoExact",
-                 {{1280, 720, 32}, {1600, 1200, 32}, {1024, 768, 32}, {640, 480, 32}},
-                 DisplayMode{1024, 768, 32}},
-        ModeCase{"FirstLargeEnoughOfAnyRatioInAscendingOrder",
-                 {{1920, 1080, 32}, {1280, 720, 32}, {640, 480, 32}},
-                 DisplayMode{1280, 720, 32}},
-        ModeCase{"PortraitModeTakesTheTallestOfItsWidth",
-                 {{900, 1000, 32}, {900, 1600, 32}, {900, 1200, 32}},
-                 DisplayMode{900, 1600, 32}},
-        ModeCase{"NothingLargeEnough", {{640, 480, 16}, {799, 600, 16}, {800, 599, 16}},
-                 std::nullopt},
-        ModeCase{"NoModesAtAll", {}, std::nullopt}),
+    testing::Values(ModeCase{"ExactModeWhateverItsDepth",
+                             {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 16, 60}},
+                             DisplayMode{800, 600, 32, 60}},
+                    ModeCase{"ExactModeWinsOverSmaller4By3",
+                             {{1600, 1200, 16}, {800, 600, 24}},
+                             DisplayMode{800, 600, 24}},
+                    ModeCase{"SmallestFourByThreeAboveWhenNoExact",
+                             {{1280, 720, 32}, {1600, 1200, 32}, {1024, 768, 32}, {640, 480, 32}},
+                             DisplayMode{1024, 768, 32}},
+                    ModeCase{"FirstLargeEnoughOfAnyRatioInAscendingOrder",
+                             {{1920, 1080, 32}, {1280, 720, 32}, {640, 480, 32}},
+                             DisplayMode{1280, 720, 32}},
+                    ModeCase{"PortraitModeTakesTheTallestOfItsWidth",
+                             {{900, 1000, 32}, {900, 1600, 32}, {900, 1200, 32}},
+                             DisplayMode{900, 1600, 32}},
+                    ModeCase{"NothingLargeEnough",
+                             {{640, 480, 16}, {799, 600, 16}, {800, 599, 16}},
+                             std::nullopt},
+                    ModeCase{"NoModesAtAll", {}, std::nullopt}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST(PictureMapping, CentresAndScalesByTheLargestWholeFactor) {
@@ -57,11 +58,8 @@ TEST(PictureMapping, CentresAndScalesByTheLargestWholeFactor) {
         int scale;
     };
     const Row rows[] = {
-        {{800, 600}, {0, 0}, 1},
-        {{1024, 768}, {112, 84}, 1},
-        {{1600, 1200}, {0, 0}, 2},
-        {{1920, 1080}, {560, 240}, 1},
-        {{2560, 1440}, {480, 120}, 2},
+        {{800, 600}, {0, 0}, 1},       {{1024, 768}, {112, 84}, 1},   {{1600, 1200}, {0, 0}, 2},
+        {{1920, 1080}, {560, 240}, 1}, {{2560, 1440}, {480, 120}, 2},
     };
     for (const Row& row : rows) {
         const PictureMapping mapping = PictureMapping::ForWindow(row.window);
@@ -236,8 +234,8 @@ TEST_F(Routing, SecondPressOfADoubleClickIsAPressAndThenADoubleClick) {
     release({110, 105});
     press({110, 105}, MouseButton::Left, 2);
     release({110, 105});
-    EXPECT_EQ(top->log, (std::vector<std::string>{"down 10,5", "up 10,5", "down 10,5", "double",
-                                                  "up 10,5"}));
+    EXPECT_EQ(top->log,
+              (std::vector<std::string>{"down 10,5", "up 10,5", "down 10,5", "double", "up 10,5"}));
 }
 
 TEST_F(Routing, AnExceptionInAHandlerIsShownInTheBoxAndTheLoopGoesOn) {
