@@ -125,7 +125,7 @@ TEST_F(Commands, EnterInTheNameFieldSavesUnderTheTypedNameWithAnyModifiers) {
     for (platform::Modifiers modifier : modifiers) {
         paint(1, {20 + 32 * round, 15});
         command(Command::Save);
-        const std::string name = "x" + std::to_string(round) + ".pkr";
+        const std::string name = std::string(1, static_cast<char>('a' + round)) + ".pkr";
         replaceName(name);
         key(Key::Enter, modifier);
         EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden) << name;
@@ -134,7 +134,7 @@ TEST_F(Commands, EnterInTheNameFieldSavesUnderTheTypedNameWithAnyModifiers) {
     }
     command(Command::Load);
     EXPECT_EQ(m_form->filePanel().files().items(),
-              (std::vector<std::string>{"x0.pkr", "x1.pkr", "x2.pkr"}));
+              (std::vector<std::string>{"a.pkr", "b.pkr", "c.pkr"}));
 }
 
 TEST_F(Commands, NameWithoutExtensionIsSavedAsTypedAndNotListed) {
