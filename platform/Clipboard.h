@@ -1,0 +1,13 @@
+// The desktop's clipboard text, through SDL (which needs its video subsystem running).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The clipboard's text in UTF-8; empty when it holds no text or cannot be read.
+std::string GetClipboardText();
+void SetClipboardText(std::string_view utf8);
+
+} // namespace platform

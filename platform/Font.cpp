@@ -1,0 +1,246 @@
+#include "platform/Font.h"
+
+#include "assets/Assets.h"
+#include "platform/Sdl.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// One counted TTF_Init, released by TTF_Quit.
+class FontLibraryReference {
+public:
+    FontLibraryReference() {
+        if (TTF_Init() != 0)
+            throw std::runtime_error(std::string("Fonts cannot be initialized: ") + TTF_GetError());
+    }
+    ~FontLibraryReference() { TTF_Quit(); }
+    FontLibraryReference(const FontLibraryReference&) = delete;
+    FontLibraryReference& operator=(const FontLibraryReference&) = delete;
+};
+
+bool IsContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
+
+} // namespace
+
+struct Font::Handle {
+    // Declared first so that the library is released after the font is closed.
+    FontLibraryReference library;
+    FontPointer font;
+};
+
+Font::Font(std::span<const unsigned char> ttfBytes, int pixelSize)
+    : m_handle(std::make_unique<Handle>()) {
+    if (ttfBytes.empty())
+        throw std::runtime_error("Font data is empty");
+    SDL_RWops* stream = SDL_RWFromConstMem(ttfBytes.data(), static_cast<int>(ttfBytes.size()));
+    if (!stream)
+        throw std::runtime_error(std::string("Font data cannot be read: ") + SDL_GetError());
+    // The font takes over the stream, and closes it when the font is closed.
+    m_handle->font.reset(TTF_OpenFontRW(stream, 1, pixelSize));
+    if (!m_handle->font)
+        throw std::runtime_error(std::string("Font cannot be opened: ") + TTF_GetError());
+    TTF_SetFontHinting(m_handle->font.get(), TTF_HINTING_NORMAL);
+    m_lineHeight = TTF_FontHeight(m_handle->font.get());
+    m_ascent = TTF_FontAscent(m_handle->font.get());
+    // Heights above the baseline of the highest and lowest letters; the underscore usually
+    // reaches below the font's declared descent.
+    int highest = 0;
+    int lowest = 0;
+    for (const Uint16 character : {u'\u00c4', u'l', u'g', u'_', u'|'}) {
+        int minimumX = 0, maximumX = 0, minimumY = 0, maximumY = 0, advance = 0;
+        if (TTF_GlyphMetrics(m_handle->font.get(), character, &minimumX, &maximumX, &minimumY,
+                             &maximumY, &advance) != 0)
+            continue;
+        highest = std::max(highest, maximumY);
+        lowest = std::min(lowest, minimumY);
+    }
+    if (highest == 0)
+        highest = m_ascent;
+    if (lowest == 0)
+        lowest = TTF_FontDescent(m_handle->font.get());
+    m_inkTop = m_ascent - highest;
+    m_inkBottom = m_ascent - lowest;
+}
+
+Font::~Font() = default;
+
+const Font& Font::Default() {
+    static const Font font(assets::Find("DejaVuSans.ttf"), 11);
+    return font;
+}
+
+int Font::textWidth(std::string_view utf8) const {
+    if (utf8.empty())
+        return 0;
+    int width = 0;
+    int height = 0;
+    if (TTF_SizeUTF8(m_handle->font.get(), std::string(utf8).c_str(), &width, &height) != 0)
+        return 0;
+    return width;
+}
+
+void Font::drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
+                    Rect clip) const {
+    if (utf8.empty())
+        return;
+    const Rect visible = clip.intersected(target.bounds());
+    const Rect line{topLeft.x, topLeft.y, visible.right() - topLeft.x,
+                    std::max(m_lineHeight, m_inkBottom)};
+    if (line.intersected(visible).isEmpty())
+        return;
+    const Coverage& coverage = coverageOf(utf8);
+    const Rect area =
+        Rect{topLeft.x, topLeft.y, coverage.width, coverage.height}.intersected(visible);
+    const Rgb ink = RgbFromPixel(colour);
+    for (int y = area.y; y < area.bottom(); ++y) {
+        const std::uint8_t* amounts =
+            coverage.values.data() + static_cast<std::size_t>(y - topLeft.y) * coverage.width;
+        for (int x = area.x; x < area.right(); ++x) {
+            const int amount = amounts[x - topLeft.x];
+            if (amount == 0)
+                continue;
+            Pixel& pixel = target.at(x, y);
+            if (amount == 255) {
+                pixel = colour;
+                continue;
+            }
+            const Rgb under = RgbFromPixel(pixel);
+            const auto mix = [amount](int over, int below) {
+                return (over * amount + below * (255 - amount) + 127) / 255;
+            };
+            pixel = Rgb565(mix(ink.red, under.red), mix(ink.green, under.green),
+                           mix(ink.blue, under.blue));
+        }
+    }
+}
+
+const Font::Coverage& Font::coverageOf(std::string_view utf8) const {
+    std::string key(utf8);
+    if (auto found = m_cache.find(key); found != m_cache.end()) {
+        m_recentlyUsed.splice(m_recentlyUsed.begin(), m_recentlyUsed, found->second);
+        return found->second->second;
+    }
+    Coverage coverage = render(key);
+    m_recentlyUsed.emplace_front(key, std::move(coverage));
+    m_cache.emplace(std::move(key), m_recentlyUsed.begin());
+    if (m_recentlyUsed.size() > CacheCapacity) {
+        m_cache.erase(m_recentlyUsed.back().first);
+        m_recentlyUsed.pop_back();
+    }
+    return m_recentlyUsed.front().second;
+}
+
+Font::Coverage Font::render(const std::string& utf8) const {
+    // Rendered in white: SDL_ttf puts the glyph coverage into the alpha channel.
+    SurfacePointer surface(
+        TTF_RenderUTF8_Blended(m_handle->font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!surface)
+        return {};
+    SurfacePointer pixels(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!pixels || SDL_LockSurface(pixels.get()) != 0)
+        return {};
+    Coverage coverage;
+    coverage.width = pixels->w;
+    coverage.height = pixels->h;
+    coverage.values.resize(static_cast<std::size_t>(pixels->w) * pixels->h);
+    for (int y = 0; y < pixels->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const unsigned char*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = 0; x < pixels->w; ++x)
+            coverage.values[static_cast<std::size_t>(y) * pixels->w + x] =
+                static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_UnlockSurface(pixels.get());
+    return coverage;
+}
+
+std::size_t NextCodePoint(std::string_view utf8, std::size_t offset) {
+    if (offset >= utf8.size())
+        return utf8.size();
+    ++offset;
+    while (offset < utf8.size() && IsContinuationByte(utf8[offset]))
+        ++offset;
+    return offset;
+}
+
+std::size_t PreviousCodePoint(std::string_view utf8, std::size_t offset) {
+    offset = std::min(offset, utf8.size());
+    if (offset == 0)
+        return 0;
+    --offset;
+    while (offset > 0 && IsContinuationByte(utf8[offset]))
+        --offset;
+    return offset;
+}
+
+namespace {
+
+// Appends the lines of one paragraph (text without line breaks) to `lines`.
+void WrapParagraph(const Font& font, std::string_view paragraph, int width,
+                   std::vector<std::string>& lines) {
+    std::string line;
+    std::size_t position = 0;
+    while (position < paragraph.size()) {
+        if (paragraph[position] == ' ') {
+            ++position;
+            continue;
+        }
+        const std::size_t wordEnd = std::min(paragraph.find(' ', position), paragraph.size());
+        std::string_view word = paragraph.substr(position, wordEnd - position);
+        position = wordEnd;
+
+        const std::string joined =
+            line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (font.textWidth(joined) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        line.clear();
+        // A word too wide for a line of its own is cut where it stops fitting, keeping at
+        // least one character on every line.
+        while (font.textWidth(word) > width) {
+            std::size_t cut = NextCodePoint(word, 0);
+            for (std::size_t next = NextCodePoint(word, cut);
+                 next < word.size() && font.textWidth(word.substr(0, next)) <= width;
+                 next = NextCodePoint(word, next))
+                cut = next;
+            if (cut >= word.size())
+                break;
+            lines.emplace_back(word.substr(0, cut));
+            word.remove_prefix(cut);
+        }
+        line = std::string(word);
+    }
+    lines.push_back(std::move(line));
+}
+
+} // namespace
+
+std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int width) {
+    std::vector<std::string> lines;
+    if (utf8.empty())
+        return lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lineBreak = utf8.find('\n', start);
+        std::string_view paragraph = utf8.substr(start, lineBreak - start);
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.remove_suffix(1);
+        WrapParagraph(font, paragraph, width, lines);
+        if (lineBreak == std::string_view::npos)
+            break;
+        start = lineBreak + 1;
+    }
+    return lines;
+}
+
+} // namespace platform

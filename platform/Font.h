@@ -1,0 +1,94 @@
+// Text drawing over SDL_ttf: antialiased UTF-8 text blended onto RGB565 pixels.
+//
+// Every Font holds its own reference on the font library (TTF_Init and TTF_Quit are counted),
+// so a font may outlive the SdlSession that started the program: the library is shut down only
+// when the last font and the session are gone. This is what makes Font::Default(), which lives
+// until the program exits, safe to destroy after main() has returned.
+#pragma once
+
+#include "platform/Pixels.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class Font {
+public:
+    // Opens a TrueType font from memory; `ttfBytes` must outlive the font. Throws
+    // std::runtime_error when the bytes are not a usable font.
+    Font(std::span<const unsigned char> ttfBytes, int pixelSize);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // The program's text font, DejaVu Sans at 11 pixels, built into the executable. Opened on
+    // first use, kept until the program exits.
+    static const Font& Default();
+
+    // Distance between the tops of two lines; every line of drawn text is this tall.
+    int lineHeight() const { return m_lineHeight; }
+    // Distance from the top of a line to its baseline.
+    int ascent() const { return m_ascent; }
+    int textWidth(std::string_view utf8) const;
+
+    // The rows that letters cover, from the top of the line: from the top of accented capitals
+    // (inkTop) to just below the underscore (inkBottom). Some of them lie outside lineHeight().
+    int inkTop() const { return m_inkTop; }
+    int inkBottom() const { return m_inkBottom; }
+    // Where the top of a line goes, from the top of a box `height` tall, so that its letters
+    // sit centred in the box.
+    int centredLineTop(int height) const {
+        return (height - (m_inkBottom - m_inkTop)) / 2 - m_inkTop;
+    }
+
+    // Draws one line of text with the top of its line at `topLeft`, limited to `clip` and the
+    // target. Line breaks are not interpreted.
+    void drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
+                  Rect clip) const;
+
+private:
+    // How much of each pixel the glyphs of one string cover, 0 to 255.
+    struct Coverage {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> values;
+    };
+
+    // The SDL_ttf objects, kept out of this header so that its users need no SDL.
+    struct Handle;
+
+    const Coverage& coverageOf(std::string_view utf8) const;
+    Coverage render(const std::string& utf8) const;
+
+    static constexpr std::size_t CacheCapacity = 128;
+
+    std::unique_ptr<Handle> m_handle;
+    int m_lineHeight = 0;
+    int m_ascent = 0;
+    int m_inkTop = 0;
+    int m_inkBottom = 0;
+
+    // Rendered strings, most recently used first. The coverage does not depend on the colour,
+    // so one entry serves every colour a string is drawn in.
+    using CacheEntry = std::pair<std::string, Coverage>;
+    mutable std::list<CacheEntry> m_recentlyUsed;
+    mutable std::unordered_map<std::string, std::list<CacheEntry>::iterator> m_cache;
+};
+
+// Byte offsets of the code point boundaries next to `offset` in UTF-8 text: the start of the
+// following code point (or the end), and the start of the one before (or 0).
+std::size_t NextCodePoint(std::string_view utf8, std::size_t offset);
+std::size_t PreviousCodePoint(std::string_view utf8, std::size_t offset);
+
+// Breaks text into lines no wider than `width`: at spaces where possible, inside a word when the
+// word alone is too wide, and at every line break of the text. An empty text gives no lines.
+std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int width);
+
+} // namespace platform

@@ -1,0 +1,104 @@
+// A one-line text field without a border: a caret, a selection, typing, the usual editing keys
+// and the clipboard. Text wider than the field scrolls sideways to keep the caret in view.
+//
+// Positions in the text (caret, selection) are byte offsets into the UTF-8 text, always at the
+// start of a code point.
+#pragma once
+
+#include "platform/Control.h"
+#include "platform/Font.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class SelectionExtent { Collapse, Extend };
+
+class LineEdit : public Control {
+public:
+    // Room left of the text, and right of it for the caret at the end.
+    static constexpr int LeftMargin = 1;
+    static constexpr int RightMargin = 1;
+
+    LineEdit();
+
+    const std::string& text() const { return m_text; }
+    // Replaces the text; the caret goes to its start, with nothing selected.
+    void setText(std::string text);
+
+    std::size_t caretPosition() const { return m_caret; }
+    // Moves the caret; with Extend the other end of the selection stays where it is.
+    void setCaretPosition(std::size_t position, SelectionExtent extent = SelectionExtent::Collapse);
+    // Selects from `anchor` to `caret` (the caret end is where typing continues).
+    void select(std::size_t anchor, std::size_t caret);
+    void selectAll() { select(0, m_text.size()); }
+    bool hasSelection() const { return m_anchor != m_caret; }
+    std::size_t selectionStart() const { return std::min(m_anchor, m_caret); }
+    std::size_t selectionEnd() const { return std::max(m_anchor, m_caret); }
+    std::string selectedText() const;
+
+    // Replaces the selection (or inserts at the caret) with `text`, leaving the caret after it.
+    // Line breaks are dropped.
+    void insertText(std::string_view text);
+
+    void cutToClipboard();
+    void copyToClipboard() const;
+    void pasteFromClipboard();
+
+    // How far the text is scrolled to the left, in pixels.
+    int scrollOffset() const { return m_scrollOffset; }
+
+    Pixel textColour() const { return m_textColour; }
+    void setTextColour(Pixel colour);
+    Pixel highlightColour() const { return m_highlightColour; }
+    void setHighlightColour(Pixel colour);
+    Pixel highlightTextColour() const { return m_highlightTextColour; }
+    void setHighlightTextColour(Pixel colour);
+    const Font& font() const { return m_font ? *m_font : Font::Default(); }
+    void setFont(const Font& font);
+
+    // Called after every change of the text, by the user or by the program.
+    std::function<void()> onTextChange;
+
+    bool wantsCaret() const override { return true; }
+    void setCaretPhase(bool shown) override;
+
+protected:
+    void paint(const PixelTarget& target, Point origin, Rect clip) const override;
+    void mouseDownEvent(const MouseButtonEvent& event) override;
+    void mouseUpEvent(const MouseButtonEvent& event) override;
+    void mouseMoveEvent(const MouseMoveEvent& event) override;
+    // The owner's onKeyDown sees every key first; then the editing keys take effect.
+    void keyDownEvent(const KeyEvent& event) override;
+    void textInputEvent(const TextInputEvent& event) override;
+    void focusChangeEvent() override;
+
+private:
+    // The text position nearest to `x` in the control's coordinates.
+    std::size_t positionAt(int x) const;
+    int textLeft() const { return LeftMargin - m_scrollOffset; }
+    int textTop() const;
+    std::size_t previousWordStart(std::size_t position) const;
+    std::size_t nextWordStart(std::size_t position) const;
+    void eraseSelection();
+    // Keeps the caret in view and shows it at once after it moved or the text changed.
+    void caretChanged();
+    void textChanged();
+
+    std::string m_text;
+    std::size_t m_caret = 0;
+    std::size_t m_anchor = 0;
+    int m_scrollOffset = 0;
+    bool m_caretShown = true;
+    bool m_selectingWithPointer = false;
+    Pixel m_textColour = Rgb565(192, 192, 192);
+    Pixel m_highlightColour = Rgb565(0, 0, 128);
+    Pixel m_highlightTextColour = Rgb565(255, 255, 255);
+    const Font* m_font = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,118 @@
+// A list of text entries with one selectable entry, like a desktop list box: selection by click,
+// by the arrow keys, Home, End, PageUp and PageDown, scrolling by the wheel and by a vertical
+// scroll bar that appears when the entries do not fit.
+//
+// The control has a sunken border (2 pixels by default) around its content. Entry i is drawn at
+// y = border + (i - topIndex()) * itemHeight(), as wide as the content less the scroll bar.
+#pragma once
+
+#include "platform/Control.h"
+#include "platform/Font.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ListBox : public Control {
+public:
+    static constexpr int ScrollBarWidth = 16;
+    static constexpr int WheelStepItems = 3;
+
+    ListBox();
+
+    const std::vector<std::string>& items() const { return m_items; }
+    // Replaces the entries; afterwards nothing is selected and the first entry is at the top.
+    void setItems(std::vector<std::string> items);
+
+    std::optional<int> selectedIndex() const { return m_selectedIndex; }
+    // Selects an entry and scrolls it into view; std::nullopt, or an index that is not an
+    // entry, selects nothing.
+    void setSelectedIndex(std::optional<int> index);
+    // The selected entry's text; empty when nothing is selected.
+    std::string selectedText() const;
+
+    // The entry shown in the first row.
+    int topIndex() const { return m_topIndex; }
+    // Scrolls so that `index` is in the first row, as far as the entries allow.
+    void setTopIndex(int index);
+    // How many entries fit whole in the list (at least 1).
+    int pageSize() const;
+    bool hasScrollBar() const;
+
+    int itemHeight() const { return m_itemHeight; }
+    void setItemHeight(int height);
+    int borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int width);
+    Pixel textColour() const { return m_textColour; }
+    void setTextColour(Pixel colour);
+    Pixel highlightColour() const { return m_highlightColour; }
+    void setHighlightColour(Pixel colour);
+    Pixel highlightTextColour() const { return m_highlightTextColour; }
+    void setHighlightTextColour(Pixel colour);
+    const Font& font() const { return m_font ? *m_font : Font::Default(); }
+    void setFont(const Font& font);
+
+    // Called whenever the selection changes, by the user or by setSelectedIndex().
+    std::function<void()> onSelectionChange;
+
+protected:
+    void paint(const PixelTarget& target, Point origin, Rect clip) const override;
+    void mouseDownEvent(const MouseButtonEvent& event) override;
+    void mouseUpEvent(const MouseButtonEvent& event) override;
+    void mouseMoveEvent(const MouseMoveEvent& event) override;
+    // Reaches onDoubleClick only when the double-click lands in the entries' area.
+    void doubleClickEvent() override;
+    void wheelEvent(const WheelEvent& event) override;
+    void keyDownEvent(const KeyEvent& event) override;
+
+private:
+    enum class ScrollBarPart { None, UpArrow, DownArrow, TrackAbove, TrackBelow, Thumb };
+    enum class Tracking { None, Selecting, Arrow, Thumb };
+    enum class Scrolling { None, IntoView };
+
+    struct ScrollBarLayout {
+        Rect bar;
+        Rect upArrow;
+        Rect downArrow;
+        Rect track;
+        Rect thumb; // empty when the track is too short for one
+    };
+
+    void select(std::optional<int> index, Scrolling scrolling);
+    Rect contentArea() const;
+    Rect itemArea() const;
+    int itemCount() const { return static_cast<int>(m_items.size()); }
+    int maximumTopIndex() const;
+    void scrollIntoView(int index);
+    // The entry index of the row at `y` in the entries' area, whether or not an entry is there.
+    int rowIndexAt(int y) const;
+    void dragSelectionTo(Point position);
+
+    ScrollBarLayout scrollBarLayout() const;
+    ScrollBarPart scrollBarPartAt(Point position) const;
+    void dragThumbTo(int pointerY);
+
+    void paintItems(const PixelTarget& target, Point origin, Rect clip) const;
+    void paintScrollBar(const PixelTarget& target, Point origin, Rect clip) const;
+
+    std::vector<std::string> m_items;
+    std::optional<int> m_selectedIndex;
+    int m_topIndex = 0;
+    int m_itemHeight = 13;
+    int m_borderWidth = 2;
+    Pixel m_textColour = Rgb565(192, 192, 192);
+    Pixel m_highlightColour = Rgb565(0, 0, 128);
+    Pixel m_highlightTextColour = Rgb565(255, 255, 255);
+    const Font* m_font = nullptr;
+
+    Tracking m_tracking = Tracking::None;
+    ScrollBarPart m_pressedArrow = ScrollBarPart::None;
+    bool m_pointerOnPressedArrow = false;
+    int m_thumbGrabOffset = 0;
+    bool m_lastPressInItems = false;
+};
+
+} // namespace platform
