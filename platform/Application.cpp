@@ -33,6 +33,9 @@ Application::~Application() = default;
 void Application::start(MainWindow& window) {
     m_window = &window;
     window.setInvalidationHandler([this] { invalidate(); });
+    // Text input runs only while a control with a caret has the focus.
+    SDL_StopTextInput();
+    m_textInputOn = false;
     guarded([&] { window.activateEvent(); });
     guarded([&] { window.shownEvent(); });
     invalidate();
