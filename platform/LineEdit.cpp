@@ -87,23 +87,7 @@ void LineEdit::pasteFromClipboard() {
     insertText(GetClipboardText());
 }
 
-void LineEdit::setTextColour(Pixel colour) {
-    m_textColour = colour;
-    invalidate();
-}
-
-void LineEdit::setHighlightColour(Pixel colour) {
-    m_highlightColour = colour;
-    invalidate();
-}
-
-void LineEdit::setHighlightTextColour(Pixel colour) {
-    m_highlightTextColour = colour;
-    invalidate();
-}
-
-void LineEdit::setFont(const Font& font) {
-    m_font = &font;
+void LineEdit::fontChangeEvent() {
     caretChanged();
 }
 
@@ -293,7 +277,7 @@ void LineEdit::paint(const PixelTarget& target, Point origin, Rect clip) const {
                                size().width - LeftMargin - RightMargin, size().height}
                               .intersected(clip);
     const Point textOrigin{origin.x + textLeft(), origin.y + textTop()};
-    textFont.drawText(target, textOrigin, m_text, m_textColour, textClip);
+    textFont.drawText(target, textOrigin, m_text, textColour(), textClip);
 
     if (!hasFocus())
         return;
@@ -307,12 +291,12 @@ void LineEdit::paint(const PixelTarget& target, Point origin, Rect clip) const {
         const int left = xOf(selectionStart());
         const Rect band =
             Rect{left, inkTop, xOf(selectionEnd()) - left, inkHeight}.intersected(textClip);
-        FillRect(target, band, m_highlightColour, band);
-        textFont.drawText(target, textOrigin, m_text, m_highlightTextColour, band);
+        FillRect(target, band, highlightColour(), band);
+        textFont.drawText(target, textOrigin, m_text, highlightTextColour(), band);
     }
     if (m_caretShown) {
         const Rect caret{xOf(m_caret), inkTop, 1, inkHeight};
-        FillRect(target, caret, m_textColour,
+        FillRect(target, caret, textColour(),
                  Rect{origin.x, origin.y, size().width, size().height}.intersected(clip));
     }
 }

@@ -5,8 +5,8 @@
 // start of a code point.
 #pragma once
 
-#include "platform/Control.h"
 #include "platform/Font.h"
+#include "platform/TextControl.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace platform {
 
 enum class SelectionExtent { Collapse, Extend };
 
-class LineEdit : public Control {
+class LineEdit : public TextControl {
 public:
     // Room left of the text, and right of it for the caret at the end.
     static constexpr int LeftMargin = 1;
@@ -52,15 +52,6 @@ public:
     // How far the text is scrolled to the left, in pixels.
     int scrollOffset() const { return m_scrollOffset; }
 
-    Pixel textColour() const { return m_textColour; }
-    void setTextColour(Pixel colour);
-    Pixel highlightColour() const { return m_highlightColour; }
-    void setHighlightColour(Pixel colour);
-    Pixel highlightTextColour() const { return m_highlightTextColour; }
-    void setHighlightTextColour(Pixel colour);
-    const Font& font() const { return m_font ? *m_font : Font::Default(); }
-    void setFont(const Font& font);
-
     // Called after every change of the text, by the user or by the program.
     std::function<void()> onTextChange;
 
@@ -68,6 +59,7 @@ public:
     void setCaretPhase(bool shown) override;
 
 protected:
+    void fontChangeEvent() override;
     void paint(const PixelTarget& target, Point origin, Rect clip) const override;
     void mouseDownEvent(const MouseButtonEvent& event) override;
     void mouseUpEvent(const MouseButtonEvent& event) override;
@@ -95,10 +87,6 @@ private:
     int m_scrollOffset = 0;
     bool m_caretShown = true;
     bool m_selectingWithPointer = false;
-    Pixel m_textColour = Rgb565(192, 192, 192);
-    Pixel m_highlightColour = Rgb565(0, 0, 128);
-    Pixel m_highlightTextColour = Rgb565(255, 255, 255);
-    const Font* m_font = nullptr;
 };
 
 } // namespace platform

@@ -152,26 +152,6 @@ void ListBox::setBorderWidth(int width) {
     invalidate();
 }
 
-void ListBox::setTextColour(Pixel colour) {
-    m_textColour = colour;
-    invalidate();
-}
-
-void ListBox::setHighlightColour(Pixel colour) {
-    m_highlightColour = colour;
-    invalidate();
-}
-
-void ListBox::setHighlightTextColour(Pixel colour) {
-    m_highlightTextColour = colour;
-    invalidate();
-}
-
-void ListBox::setFont(const Font& font) {
-    m_font = &font;
-    invalidate();
-}
-
 Rect ListBox::contentArea() const {
     return Shrunk({0, 0, size().width, size().height}, m_borderWidth);
 }
@@ -416,9 +396,9 @@ void ListBox::paintItems(const PixelTarget& target, Point origin, Rect clip) con
             continue;
         const bool selected = m_selectedIndex == index;
         if (selected)
-            FillRect(target, row, m_highlightColour, rowClip);
+            FillRect(target, row, highlightColour(), rowClip);
         textFont.drawText(target, {row.x + 2, row.y + textTop}, m_items[index],
-                          selected ? m_highlightTextColour : m_textColour, rowClip);
+                          selected ? highlightTextColour() : textColour(), rowClip);
     }
     if (hasFocus() && !m_items.empty()) {
         const int focusIndex = m_selectedIndex.value_or(top);

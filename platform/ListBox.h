@@ -6,8 +6,8 @@
 // y = border + (i - topIndex()) * itemHeight(), as wide as the content less the scroll bar.
 #pragma once
 
-#include "platform/Control.h"
 #include "platform/Font.h"
+#include "platform/TextControl.h"
 
 #include <functional>
 #include <optional>
@@ -16,7 +16,7 @@
 
 namespace platform {
 
-class ListBox : public Control {
+class ListBox : public TextControl {
 public:
     static constexpr int ScrollBarWidth = 16;
     static constexpr int WheelStepItems = 3;
@@ -46,14 +46,6 @@ public:
     void setItemHeight(int height);
     int borderWidth() const { return m_borderWidth; }
     void setBorderWidth(int width);
-    Pixel textColour() const { return m_textColour; }
-    void setTextColour(Pixel colour);
-    Pixel highlightColour() const { return m_highlightColour; }
-    void setHighlightColour(Pixel colour);
-    Pixel highlightTextColour() const { return m_highlightTextColour; }
-    void setHighlightTextColour(Pixel colour);
-    const Font& font() const { return m_font ? *m_font : Font::Default(); }
-    void setFont(const Font& font);
 
     // Called whenever the selection changes, by the user or by setSelectedIndex().
     std::function<void()> onSelectionChange;
@@ -103,10 +95,6 @@ private:
     int m_topIndex = 0;
     int m_itemHeight = 13;
     int m_borderWidth = 2;
-    Pixel m_textColour = Rgb565(192, 192, 192);
-    Pixel m_highlightColour = Rgb565(0, 0, 128);
-    Pixel m_highlightTextColour = Rgb565(255, 255, 255);
-    const Font* m_font = nullptr;
 
     Tracking m_tracking = Tracking::None;
     ScrollBarPart m_pressedArrow = ScrollBarPart::None;
