@@ -1,0 +1,39 @@
+// A whole editor started the way the program starts it, for the benchmarks that drive it in the
+// same process: the application object, the main window with its start-up steps and the first
+// frame. The video driver is whatever SDL picks from the environment (x11 when DISPLAY names a
+// server, dummy with SDL_VIDEODRIVER=dummy).
+#pragma once
+
+#include "app/TForm1.h"
+#include "platform/Application.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace bench {
+
+class EditorSession {
+public:
+    EditorSession();
+    ~EditorSession();
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    platform::Application& application() { return *m_application; }
+    app::TForm1& form() { return *m_form; }
+
+    // Runs the start-up steps (activation, show, surface initialisation) without the loop.
+    void start();
+
+    // "x11 800x600 RGB565 direct" and the like: the driver, the window's framebuffer and the
+    // way a composed picture reaches it.
+    std::string framebufferDescription() const;
+
+private:
+    std::filesystem::path m_folder;
+    std::unique_ptr<platform::Application> m_application;
+    std::unique_ptr<app::TForm1> m_form;
+};
+
+} // namespace bench

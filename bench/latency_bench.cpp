@@ -1,0 +1,247 @@
+// Click to visible: from a mouse press handed to the message loop until the end of the present
+// that shows the painted tile. The editor runs its own loop (Application::run, with its frame
+// pacing) on a thread of its own; the benchmark thread posts SDL mouse events into SDL's queue,
+// which is what the window system's input becomes, and waits for the frame.
+//
+// - AfterIdle: the last present was long ago (the editor sleeps in the event wait), so the
+//   press is shown by the very next pass: about one frame's cost plus the wake-up.
+// - RightAfterPresent: the press arrives just after a present, so pacing holds the frame back
+//   until one frame interval has passed: the worst case, one interval plus the frame's cost.
+//
+// Each repetition is one click; the median and the maximum over the repetitions are reported.
+#include "EditorSession.h"
+
+#include "level/LevelGrid.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr level::TileType kPaintedType = 1;
+
+// What the editor thread tells the benchmark thread.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ready = false;
+    bool failed = false;
+    platform::Point pictureOffset; // where the picture sits in the window
+    int refreshRate = 0;
+    std::uint64_t pressesHandled = 0; // presses the drawing surface has received
+    std::uint64_t pressesShown = 0;   // of those, the ones a finished present has shown
+    Clock::time_point lastPresentEnd;
+    platform::Point pointer{31, 22}; // what the program reads as the pointer's position
+};
+
+// Runs the frame timer, then records that the presses handled so far are now on screen. The
+// first present also tells where the picture sits in the window and that clicks may start.
+class ObservedTimer : public platform::IdleHandler {
+public:
+    ObservedTimer(platform::Application& application, platform::IdleHandler& timer, Shared& shared)
+        : m_application(application), m_timer(timer), m_shared(shared) {}
+    bool isEnabled() const override { return m_timer.isEnabled(); }
+    void idle() override {
+        m_timer.idle();
+        const Clock::time_point end = Clock::now();
+        {
+            std::lock_guard lock(m_shared.mutex);
+            m_shared.lastPresentEnd = end;
+            m_shared.pressesShown = m_shared.pressesHandled;
+            if (!m_shared.ready) {
+                m_shared.pictureOffset = m_application.display().mapping().offset;
+                m_shared.refreshRate = m_application.display().refreshRate();
+                m_shared.ready = true;
+            }
+        }
+        m_shared.changed.notify_all();
+    }
+
+private:
+    platform::Application& m_application;
+    platform::IdleHandler& m_timer;
+    Shared& m_shared;
+};
+
+void RunEditor(Shared& shared) {
+    try {
+        bench::EditorSession editor;
+        platform::Application& application = editor.application();
+        app::TForm1& form = editor.form();
+        form.typMouseDown(kPaintedType, {});
+        application.setPointerReader([&shared] {
+            std::lock_guard lock(shared.mutex);
+            return std::optional<platform::Point>(shared.pointer);
+        });
+        form.dxDraw().onMouseDown = [&shared, &form](const platform::MouseButtonEvent& event) {
+            form.DXDrawMouseDown(event);
+            std::lock_guard lock(shared.mutex);
+            ++shared.pressesHandled;
+        };
+        ObservedTimer timer(application, form.timer(), shared);
+        application.setIdleHandler(&timer);
+        application.run(form);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "latency_bench: %s\n", error.what());
+    }
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.failed = !shared.ready;
+        shared.ready = true;
+    }
+    shared.changed.notify_all();
+}
+
+void PushButton(Uint32 type, platform::Point windowPosition) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.type = type;
+    event.button.timestamp = SDL_GetTicks();
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = windowPosition.x;
+    event.button.y = windowPosition.y;
+    SDL_PushEvent(&event);
+}
+
+class Clicker {
+public:
+    explicit Clicker(Shared& shared) : m_shared(shared) {}
+
+    // Posts a press and its release on the next grid cell; returns the moment of posting.
+    Clock::time_point click() {
+        const level::CellIndex cell = m_nextCell;
+        m_nextCell = (m_nextCell + 1) % level::kCellCount;
+        const platform::Point at{16 + 32 * (cell % 24) + 15, 11 + 23 * (cell / 24) + 11};
+        platform::Point inWindow;
+        {
+            std::lock_guard lock(m_shared.mutex);
+            m_shared.pointer = at;
+            m_target = m_shared.pressesHandled + 1;
+            inWindow = {at.x + m_shared.pictureOffset.x, at.y + m_shared.pictureOffset.y};
+        }
+        const Clock::time_point posted = Clock::now();
+        PushButton(SDL_MOUSEBUTTONDOWN, inWindow);
+        PushButton(SDL_MOUSEBUTTONUP, inWindow);
+        return posted;
+    }
+
+    // Waits for the present that shows the last click; returns the end of that present, or
+    // nothing when no frame showed it within two seconds (the program is not the active one).
+    std::optional<Clock::time_point> waitShown() {
+        std::unique_lock lock(m_shared.mutex);
+        if (!m_shared.changed.wait_for(lock, std::chrono::seconds(2),
+                                       [&] { return m_shared.pressesShown >= m_target; }))
+            return std::nullopt;
+        return m_shared.lastPresentEnd;
+    }
+
+    Clock::time_point lastPresentEnd() {
+        std::lock_guard lock(m_shared.mutex);
+        return m_shared.lastPresentEnd;
+    }
+
+private:
+    Shared& m_shared;
+    level::CellIndex m_nextCell = 0;
+    std::uint64_t m_target = 0;
+};
+
+double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+void AfterIdle(benchmark::State& state, Shared& shared) {
+    Clicker clicker(shared);
+    for (auto _ : state) {
+        // Long after the last present: the loop is asleep in the event wait.
+        std::this_thread::sleep_until(clicker.lastPresentEnd() + std::chrono::milliseconds(100));
+        const Clock::time_point posted = clicker.click();
+        const std::optional<Clock::time_point> shown = clicker.waitShown();
+        if (!shown) {
+            state.SkipWithError("no frame showed the click");
+            break;
+        }
+        state.SetIterationTime(Seconds(*shown - posted));
+    }
+}
+
+void RightAfterPresent(benchmark::State& state, Shared& shared) {
+    Clicker clicker(shared);
+    for (auto _ : state) {
+        clicker.click();
+        const std::optional<Clock::time_point> previous = clicker.waitShown();
+        // At once after that present ended.
+        const Clock::time_point posted = clicker.click();
+        const std::optional<Clock::time_point> shown = clicker.waitShown();
+        if (!previous || !shown) {
+            state.SkipWithError("no frame showed the click");
+            break;
+        }
+        state.SetIterationTime(Seconds(*shown - posted));
+        state.counters["since_present_us"] = 1e6 * Seconds(posted - *previous);
+    }
+}
+
+double Maximum(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    Shared shared;
+    std::thread editor(RunEditor, std::ref(shared));
+    {
+        std::unique_lock lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.ready; });
+    }
+    int status = 0;
+    if (shared.failed) {
+        status = 1;
+    } else {
+        const int rate = shared.refreshRate > 0 ? shared.refreshRate : 60;
+        benchmark::AddCustomContext("video_driver", SDL_GetCurrentVideoDriver());
+        benchmark::AddCustomContext("refresh_rate_hz", std::to_string(rate));
+        benchmark::AddCustomContext("frame_interval_ms", std::to_string(1000 / rate));
+        for (auto* registered :
+             {benchmark::RegisterBenchmark("ClickToVisible/AfterIdle", AfterIdle, std::ref(shared)),
+              benchmark::RegisterBenchmark("ClickToVisible/RightAfterPresent", RightAfterPresent,
+                                           std::ref(shared))})
+            registered->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(15)
+                ->ComputeStatistics("max", Maximum)
+                ->Unit(benchmark::kMillisecond);
+        try {
+            benchmark::RunSpecifiedBenchmarks();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "latency_bench: %s\n", error.what());
+            status = 1;
+        }
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    editor.join();
+    benchmark::Shutdown();
+    return status;
+}

@@ -1,0 +1,415 @@
+// Start-up time, idle CPU and peak memory of a whole program under an X server, measured from
+// outside the program: it is started with fork and exec, the X server tells when its top-level
+// window is mapped (MapNotify on the root window), and one screen pixel, read back through
+// XGetImage, tells when the first frame is on screen. CPU time and memory come from /proc.
+//
+//   process_probe startup [options] -- program [arguments]
+//       --runs N          timed starts, after one untimed warm-up start (default 10)
+//       --frame X,Y,R,G,B also wait for the window's pixel (X, Y) to take colour (R, G, B)
+//   process_probe idle [options] -- program [arguments]
+//       --seconds S       length of the measuring window (default 20)
+//       --settle S        wait this long after the window is mapped / the frame is shown
+//       --frame X,Y,R,G,B as above: the window starts after the first frame
+//       --also PID        measure the CPU of this process too over the same window (the server)
+//       --click-check X1,Y1,X2,Y2,PX,PY  after the window, click (X1, Y1) then (X2, Y2) with
+//                         xdotool and wait for pixel (PX, PY) to change: shows that the
+//                         program was still running its frames
+//
+// Prints key=value lines; times in milliseconds, CPU in percent of one core, memory in kB.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Colour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+struct FrameCheck {
+    int x = 0;
+    int y = 0;
+    Colour colour;
+};
+
+struct Options {
+    std::string mode;
+    int runs = 10;
+    double seconds = 20;
+    double settle = 0;
+    std::optional<FrameCheck> frame;
+    std::optional<pid_t> also;
+    std::vector<int> clickCheck;
+    std::vector<char*> command;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "process_probe: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> values;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, ','))
+        values.push_back(std::stoi(part));
+    return values;
+}
+
+Options Parse(int argc, char** argv) {
+    if (argc < 2)
+        Fail("usage: process_probe startup|idle [options] -- program [arguments]");
+    Options options;
+    options.mode = argv[1];
+    int index = 2;
+    for (; index < argc && std::strcmp(argv[index], "--") != 0; ++index) {
+        const std::string name = argv[index];
+        if (index + 1 >= argc)
+            Fail("missing value for " + name);
+        const std::string value = argv[++index];
+        if (name == "--runs") {
+            options.runs = std::stoi(value);
+        } else if (name == "--seconds") {
+            options.seconds = std::stod(value);
+        } else if (name == "--settle") {
+            options.settle = std::stod(value);
+        } else if (name == "--frame") {
+            const std::vector<int> v = Numbers(value);
+            if (v.size() != 5)
+                Fail("--frame takes X,Y,R,G,B");
+            options.frame = FrameCheck{v[0], v[1], {v[2], v[3], v[4]}};
+        } else if (name == "--also") {
+            options.also = static_cast<pid_t>(std::stol(value));
+        } else if (name == "--click-check") {
+            options.clickCheck = Numbers(value);
+            if (options.clickCheck.size() != 6)
+                Fail("--click-check takes X1,Y1,X2,Y2,PX,PY");
+        } else {
+            Fail("unknown option " + name);
+        }
+    }
+    for (++index; index < argc; ++index)
+        options.command.push_back(argv[index]);
+    if (options.command.empty())
+        Fail("no program given after --");
+    options.command.push_back(nullptr);
+    return options;
+}
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+class Server {
+public:
+    Server() {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            Fail("cannot open the X display named by DISPLAY");
+        XSetErrorHandler(IgnoreErrors);
+        m_root = DefaultRootWindow(m_display);
+        XSelectInput(m_display, m_root, SubstructureNotifyMask);
+        m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        XSync(m_display, True);
+    }
+    ~Server() { XCloseDisplay(m_display); }
+
+    void discardEvents() { XSync(m_display, True); }
+
+    // The first top-level window of `pid` to be mapped, waiting at most `limit`.
+    std::optional<Window> waitMapped(pid_t pid, Clock::duration limit) {
+        const Clock::time_point deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type == MapNotify && !event.xmap.override_redirect &&
+                    ownerOf(event.xmap.window) == pid)
+                    return event.xmap.window;
+            }
+            pollfd descriptor{ConnectionNumber(m_display), POLLIN, 0};
+            ::poll(&descriptor, 1, 5);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Colour> pixel(Window window, int x, int y) {
+        XImage* image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return std::nullopt;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        const Colour colour{Channel(value, image->red_mask), Channel(value, image->green_mask),
+                            Channel(value, image->blue_mask)};
+        XDestroyImage(image);
+        return colour;
+    }
+
+private:
+    std::optional<pid_t> ownerOf(Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &remaining, &data) != Success ||
+            !data)
+            return std::nullopt;
+        std::optional<pid_t> pid;
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+        return pid;
+    }
+
+    // A channel of a pixel value widened to 8 bits.
+    static int Channel(unsigned long value, unsigned long mask) {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const unsigned long full = mask >> shift;
+        return static_cast<int>(((value & mask) >> shift) * 255 / full);
+    }
+
+    Display* m_display = nullptr;
+    Window m_root = 0;
+    Atom m_pidAtom = None;
+};
+
+bool Near(const Colour& a, const Colour& b) {
+    return std::abs(a.red - b.red) <= 8 && std::abs(a.green - b.green) <= 8 &&
+           std::abs(a.blue - b.blue) <= 8;
+}
+
+pid_t Launch(const Options& options) {
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        Fail("fork failed");
+    if (pid == 0) {
+        // The program's own output goes with the probe's messages, not with its figures.
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        ::execvp(options.command[0], options.command.data());
+        std::perror("process_probe: exec");
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    for (int waited = 0; waited < 500; ++waited) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+struct Started {
+    Window window = 0;
+    double mappedMs = 0;
+    std::optional<double> frameMs;
+};
+
+// Starts the program and waits for its window (and first frame, when asked). Fails the probe
+// when the program shows nothing within ten seconds.
+Started StartAndWait(Server& server, const Options& options, pid_t& pid) {
+    server.discardEvents();
+    const Clock::time_point launched = Clock::now();
+    pid = Launch(options);
+    const std::optional<Window> window = server.waitMapped(pid, std::chrono::seconds(10));
+    if (!window) {
+        Stop(pid);
+        Fail(std::string("no window of ") + options.command[0] + " was mapped within 10 s");
+    }
+    Started started;
+    started.window = *window;
+    started.mappedMs = Milliseconds(Clock::now() - launched);
+    if (options.frame) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            const std::optional<Colour> colour =
+                server.pixel(*window, options.frame->x, options.frame->y);
+            if (colour && Near(*colour, options.frame->colour)) {
+                started.frameMs = Milliseconds(Clock::now() - launched);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!started.frameMs) {
+            Stop(pid);
+            Fail("the first frame never showed the expected pixel");
+        }
+    }
+    return started;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Print(const char* key, double value) {
+    std::printf("%s=%.3f\n", key, value);
+}
+
+int Startup(const Options& options) {
+    Server server;
+    std::vector<double> mapped;
+    std::vector<double> framed;
+    for (int run = 0; run <= options.runs; ++run) {
+        pid_t pid = 0;
+        const Started started = StartAndWait(server, options, pid);
+        Stop(pid);
+        if (run == 0)
+            continue; // warm-up: caches, fonts, configuration files
+        mapped.push_back(started.mappedMs);
+        if (started.frameMs)
+            framed.push_back(*started.frameMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Print("runs", static_cast<double>(mapped.size()));
+    Print("mapped_median_ms", Median(mapped));
+    Print("mapped_min_ms", *std::min_element(mapped.begin(), mapped.end()));
+    Print("mapped_max_ms", *std::max_element(mapped.begin(), mapped.end()));
+    if (!framed.empty()) {
+        Print("frame_median_ms", Median(framed));
+        Print("frame_min_ms", *std::min_element(framed.begin(), framed.end()));
+        Print("frame_max_ms", *std::max_element(framed.begin(), framed.end()));
+    }
+    return 0;
+}
+
+// utime + stime of the whole process (all its threads), in seconds; clock-tick resolution.
+double CpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        Fail("cannot read /proc/" + std::to_string(pid) + "/stat");
+    std::stringstream fields(text.substr(close + 2));
+    std::vector<std::string> values;
+    std::string value;
+    while (fields >> value)
+        values.push_back(value);
+    // After the name: state is field 3, utime field 14, stime field 15.
+    const double ticks = std::stod(values.at(11)) + std::stod(values.at(12));
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Time on a CPU of every thread now alive, from the scheduler, in seconds (ns resolution).
+double ScheduledSeconds(pid_t pid) {
+    double total = 0;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream file(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (file >> nanoseconds)
+            total += nanoseconds / 1e9;
+    }
+    return total;
+}
+
+long StatusKb(pid_t pid, const std::string& key) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(file, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+int Idle(const Options& options) {
+    Server server;
+    pid_t pid = 0;
+    const Started started = StartAndWait(server, options, pid);
+    Print("mapped_ms", started.mappedMs);
+    if (started.frameMs)
+        Print("frame_ms", *started.frameMs);
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.settle));
+
+    const Clock::time_point begin = Clock::now();
+    const double cpuBegin = CpuSeconds(pid);
+    const double scheduledBegin = ScheduledSeconds(pid);
+    const double alsoBegin = options.also ? ScheduledSeconds(*options.also) : 0;
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+    const double cpuEnd = CpuSeconds(pid);
+    const double scheduledEnd = ScheduledSeconds(pid);
+    const double alsoEnd = options.also ? ScheduledSeconds(*options.also) : 0;
+    const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+
+    Print("window_s", wall);
+    Print("cpu_percent", 100 * (cpuEnd - cpuBegin) / wall);
+    Print("cpu_ms", 1000 * (cpuEnd - cpuBegin));
+    Print("scheduled_percent", 100 * (scheduledEnd - scheduledBegin) / wall);
+    if (options.also)
+        Print("also_scheduled_percent", 100 * (alsoEnd - alsoBegin) / wall);
+
+    if (!options.clickCheck.empty()) {
+        const std::vector<int>& c = options.clickCheck;
+        const std::optional<Colour> before = server.pixel(started.window, c[4], c[5]);
+        const std::string command = "xdotool mousemove " + std::to_string(c[0]) + " " +
+                                    std::to_string(c[1]) + " click 1 mousemove " +
+                                    std::to_string(c[2]) + " " + std::to_string(c[3]) + " click 1";
+        bool changed = false;
+        if (std::system(command.c_str()) == 0 && before) {
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+            while (!changed && Clock::now() < deadline) {
+                const std::optional<Colour> now = server.pixel(started.window, c[4], c[5]);
+                changed = now && !Near(*now, *before);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        Print("click_check", changed ? 1 : 0);
+    }
+
+    Print("vm_hwm_kb", static_cast<double>(StatusKb(pid, "VmHWM")));
+    Print("vm_rss_kb", static_cast<double>(StatusKb(pid, "VmRSS")));
+    Print("threads", static_cast<double>(StatusKb(pid, "Threads")));
+    Stop(pid);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = Parse(argc, argv);
+    if (options.mode == "startup")
+        return Startup(options);
+    if (options.mode == "idle")
+        return Idle(options);
+    Fail("unknown mode " + options.mode);
+}
