@@ -26,6 +26,10 @@ struct ClickCase {
     level::CellIndex cell;
 };
 
+void PrintTo(const ClickCase& row, std::ostream* out) {
+    *out << "type " << row.selected << " at (" << row.at.x << ", " << row.at.y << ")";
+}
+
 class PaintingClicks : public EditorFixture, public testing::WithParamInterface<ClickCase> {};
 
 TEST_P(PaintingClicks, PaintTheSelectedTypeIntoTheCellUnderThePointer) {
@@ -150,6 +154,10 @@ struct PressedLookCase {
     MouseButton button;
     Point releaseOffset; // from the press position
 };
+
+void PrintTo(const PressedLookCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class PressedLook : public EditorFixture, public testing::WithParamInterface<PressedLookCase> {};
 
