@@ -1,5 +1,6 @@
 // Loading and saving a level file, and listing a folder of them, on real files in a temporary
-// folder. A save includes its fsync calls, so its time depends on the disk underneath.
+// folder. A save includes its fsync calls, so its time depends on the disk underneath; all three
+// are timed by the wall clock, which is what a user waits for.
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
 
@@ -7,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,7 +53,7 @@ void BM_LoadLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(grid);
     }
 }
-BENCHMARK(BM_LoadLevel);
+BENCHMARK(BM_LoadLevel)->UseRealTime();
 
 void BM_SaveLevel(benchmark::State& state) {
     const BenchFolder folder;
@@ -60,20 +63,31 @@ void BM_SaveLevel(benchmark::State& state) {
         level::SaveLevel(path, grid);
     }
 }
-BENCHMARK(BM_SaveLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveLevel)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A folder of `count` level files and as many other files, made once per count: each save
+// syncs to disk, so making it for every run of the benchmark would cost seconds each time.
+const BenchFolder& PopulatedFolder(int count) {
+    static std::map<int, std::unique_ptr<BenchFolder>> folders;
+    std::unique_ptr<BenchFolder>& folder = folders[count];
+    if (!folder) {
+        folder = std::make_unique<BenchFolder>();
+        const level::LevelGrid grid = SampleLevel();
+        for (int i = 0; i < count; ++i) {
+            level::SaveLevel(*folder / ("Level" + std::to_string(i) + ".pkr"), grid);
+            level::SaveLevel(*folder / ("other" + std::to_string(i) + ".txt"), grid);
+        }
+    }
+    return *folder;
+}
 
 void BM_ListLevelFiles(benchmark::State& state) {
-    const BenchFolder folder;
-    const level::LevelGrid grid = SampleLevel();
-    for (int i = 0; i < state.range(0); ++i) {
-        level::SaveLevel(folder / ("Level" + std::to_string(i) + ".pkr"), grid);
-        level::SaveLevel(folder / ("other" + std::to_string(i) + ".txt"), grid);
-    }
+    const BenchFolder& folder = PopulatedFolder(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(level::ListLevelFiles(folder.path()));
     }
 }
-BENCHMARK(BM_ListLevelFiles)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListLevelFiles)->Arg(10)->Arg(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
