@@ -3,9 +3,12 @@
 #include "level/IoError.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +77,40 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+constexpr std::size_t kTemporarySuffixLength = 6; // the XXXXXX that mkstemp replaces
+
+// Whether `entry` is a temporary file of an earlier save of `name`: ".<name>.XXXXXX" with six
+// letters or digits, as mkstemp makes them.
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + kTemporarySuffixLength || !entry.starts_with(prefix))
+        return false;
+    for (std::size_t index = prefix.size(); index < entry.size(); ++index)
+        if (!std::isalnum(static_cast<unsigned char>(entry[index])))
+            return false;
+    return true;
+}
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+// A save that was killed half-way leaves its temporary file behind; the next save of the same
+// level that succeeds removes every such file. Best effort: a file that cannot be removed stays.
+void RemoveStaleTemporaries(const std::string& folderPath, const std::string& name) {
+    const std::unique_ptr<DIR, FolderCloser> folder(::opendir(folderPath.c_str()));
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (!IsTemporaryOf(entry->d_name, name))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(folder.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
+    }
+}
+
 } // namespace
 
 SaveFile::TemporaryFile::~TemporaryFile() {
@@ -106,6 +143,7 @@ SaveFile::SaveFile(const std::string& fileName, FileSystem& fileSystem) : m_file
         throw IoError(kInvalidFilename); // "something/" names a folder, not a file
     }
     m_folderPath = folder.empty() ? "." : folder;
+    m_name = name;
 
     std::string pathTemplate = folder + "." + name + ".XXXXXX";
     const int descriptor = m_fileSystem.createTemporary(pathTemplate.data());
@@ -175,6 +213,7 @@ void SaveFile::commit() {
         ThrowErrno(errno);
     }
     m_temporary.path.clear(); // it is the target now
+    RemoveStaleTemporaries(m_folderPath, m_name);
 
     // Makes the rename itself durable. The new level is already complete under its name, so a
     // folder that cannot be opened or synced is not reported as a failed save.

@@ -31,7 +31,8 @@ public:
     // Writes all of data (IoError 101 when the system takes none of it).
     void write(std::span<const unsigned char> data);
 
-    // Makes the written data the target's content.
+    // Makes the written data the target's content, and removes the temporary files that
+    // earlier saves of the same target left when they were killed half-way.
     void commit();
 
 private:
@@ -47,6 +48,7 @@ private:
     FileSystem& m_fileSystem;
     std::string m_targetPath;  // symbolic links resolved
     std::string m_folderPath;  // the target's folder, synced after the rename
+    std::string m_name;        // the target's name within that folder
     TemporaryFile m_temporary; // before m_file, so the file is closed before it is removed
     FileDescriptor m_file;
 };

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -119,6 +120,30 @@ TEST_F(LevelFileTest, BareNameResolvesAgainstTheCurrentFolder) {
     LevelGrid loaded;
     LoadLevel("MyLev.pkr", loaded);
     EXPECT_EQ(loaded, grid);
+}
+
+TEST_F(LevelFileTest, SaveRemovesTemporaryFilesThatKilledSavesOfTheSameLevelLeft) {
+    // What saves killed between creating and renaming their temporary file leave behind, beside
+    // look-alikes that belong to no save of this level and must stay.
+    const std::vector<std::string> stale = {".level.pkr.a1B2c3", ".level.pkr.XXXXXX"};
+    const std::vector<std::string> kept = {".level.pkr.abc",    ".level.pkr.abcdefg",
+                                           ".level.pkr.ab-cd_", ".other.pkr.a1B2c3",
+                                           "level.pkr.a1B2c3",  ".level.pkr.a1B2c3.bak"};
+    for (const std::string& name : stale)
+        test::WriteFile(folder / name, Bytes(7, 1));
+    for (const std::string& name : kept)
+        test::WriteFile(folder / name, Bytes(7, 1));
+    std::filesystem::create_directory(folder / ".level.pkr.folder");
+
+    const LevelGrid grid = test::NumberedGrid();
+    SaveLevel(path, grid);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(".level.pkr.folder");
+    expected.push_back("level.pkr");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(test::Entries(folder.path()), expected);
+    EXPECT_EQ(test::ReadFile(path), test::LevelBytes(grid));
 }
 
 // ---- malformed and odd inputs ----
