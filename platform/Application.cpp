@@ -32,7 +32,7 @@ Application::~Application() = default;
 
 void Application::start(MainWindow& window) {
     m_window = &window;
-    window.setInvalidationHandler([this] { invalidate(); });
+    window.setInvalidationHandler([this](Rect area) { invalidate(area); });
     // Text input runs only while a control with a caret has the focus.
     SDL_StopTextInput();
     m_textInputOn = false;
@@ -61,24 +61,25 @@ void Application::quit(ExitStatus status) {
     m_exitStatus = status;
 }
 
-std::chrono::milliseconds Application::frameInterval() const {
+std::chrono::microseconds Application::frameInterval() const {
     const int rate = m_display.refreshRate() > 0 ? m_display.refreshRate() : 60;
-    return std::chrono::milliseconds(1000 / rate);
+    return std::chrono::microseconds(1000000 / rate);
 }
 
 void Application::waitAndDispatch() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
     const bool frameWanted =
-        m_screenChanged && m_active && m_idleHandler && m_idleHandler->isEnabled();
+        screenChanged() && m_active && m_idleHandler && m_idleHandler->isEnabled();
     const bool blinking = m_window && m_window->focusedControl() &&
                           m_window->focusedControl()->wantsCaret() && m_active;
     int timeout = -1;
-    if (frameWanted)
-        timeout = static_cast<int>(
-            std::max<Clock::rep>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        m_lastPresent + frameInterval() - now)
-                                        .count()));
+    if (frameWanted) {
+        // Rounded up, so that the wait never ends just before the frame is due.
+        const auto untilFrame = m_lastPresent + frameInterval() - now;
+        timeout = static_cast<int>(std::max<Clock::rep>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(untilFrame).count()));
+    }
     if (blinking) {
         const auto untilBlink =
             std::chrono::duration_cast<std::chrono::milliseconds>(m_nextBlink - now).count();
@@ -105,26 +106,31 @@ void Application::waitAndDispatch() {
 }
 
 void Application::idlePass() {
-    if (!m_active || !m_idleHandler || !m_idleHandler->isEnabled() || !m_screenChanged)
+    if (!m_active || !m_idleHandler || !m_idleHandler->isEnabled() || !screenChanged())
         return;
     guarded([&] { m_idleHandler->idle(); });
 }
 
 void Application::present() {
-    // A framebuffer made anew lost what it showed: the window repaints, and the frame after
-    // this one lays the overlay over the repainted canvas again.
-    const bool recreated = m_display.takeSurfaceRecreated();
-    if (recreated && m_window)
+    const Display::SurfaceState surface = m_display.checkSurface();
+    if (surface == Display::SurfaceState::Recreated && m_window) {
+        // The framebuffer lost what it showed: the window repaints, and the frame after this
+        // one lays the overlay over the repainted canvas again.
         guarded([&] { m_window->surfaceRecreatedEvent(); });
+    }
+    Rect area = m_changed;
+    if (surface != Display::SurfaceState::Unchanged)
+        area = {0, 0, kPictureSize.width, kPictureSize.height};
+    m_changed = surface == Display::SurfaceState::Recreated ? area : Rect{};
     m_lastPresent = std::chrono::steady_clock::now();
-    m_screenChanged = recreated;
-    m_display.present([this](const PixelTarget& target) { compose(target); });
+    m_display.present([this](const PixelTarget& target, Rect part) { compose(target, part); },
+                      area);
 }
 
-void Application::compose(const PixelTarget& target) const {
+void Application::compose(const PixelTarget& target, Rect area) const {
     if (m_window)
-        m_window->paintTree(target, {0, 0}, target.bounds());
-    if (const MessageBox* box = messageBox())
+        m_window->paintTree(target, {0, 0}, area);
+    if (const MessageBox* box = messageBox(); box && !box->bounds().intersected(area).isEmpty())
         box->paint(target);
 }
 
@@ -156,7 +162,7 @@ void Application::showMessage(const std::string& message) {
         return;
     }
     m_messageBoxes.emplace_back(m_title, text);
-    invalidate();
+    invalidate(m_messageBoxes.back().bounds());
 }
 
 void Application::deliver(const Event& event) {
@@ -170,7 +176,6 @@ void Application::deliver(const Event& event) {
         }
         return;
     }
-    invalidate();
     if (!m_messageBoxes.empty() && (std::holds_alternative<KeyEvent>(event) ||
                                     std::holds_alternative<MouseButtonEvent>(event) ||
                                     std::holds_alternative<TextInputEvent>(event) ||
@@ -184,6 +189,7 @@ void Application::deliver(const Event& event) {
             }
         }
         m_messageBoxes.front().handleEvent(event);
+        invalidate(m_messageBoxes.front().bounds()); // its OK button may look pressed now
         if (m_messageBoxes.front().state() == MessageBoxState::Closed)
             m_messageBoxes.pop_front();
         return;
@@ -217,7 +223,9 @@ void Application::routeEvent(const Event& event) {
         }
     } else if (const auto* activation = std::get_if<ActivationEvent>(&event)) {
         m_active = activation->change == Activation::Activated;
+        invalidate();
     } else if (const auto* expose = std::get_if<ExposeEvent>(&event)) {
+        invalidate();
         if (expose->kind == ExposeKind::SurfaceRecreated && m_window)
             guarded([&] { m_window->surfaceRecreatedEvent(); });
     } else if (std::holds_alternative<QuitEvent>(event)) {

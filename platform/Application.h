@@ -71,12 +71,16 @@ public:
     bool isActive() const { return m_active; }
     void setIdleHandler(IdleHandler* handler) { m_idleHandler = handler; }
 
-    // Something on screen changed; the next idle pass composes and presents.
-    void invalidate() { m_screenChanged = true; }
-    bool screenChanged() const { return m_screenChanged; }
-    // Composes the screen (window, then the message box) and shows it.
+    // Something on screen changed; the next idle pass composes and presents that area.
+    void invalidate() { invalidate({0, 0, kPictureSize.width, kPictureSize.height}); }
+    void invalidate(Rect area) { m_changed = m_changed.united(area); }
+    bool screenChanged() const { return !m_changed.isEmpty(); }
+    // The area that has changed since the last present, in screen coordinates.
+    Rect changedArea() const { return m_changed; }
+    // Composes the changed area of the screen (window, then the message box) and shows it.
     void present();
-    void compose(const PixelTarget& target) const;
+    void compose(const PixelTarget& target) const { compose(target, target.bounds()); }
+    void compose(const PixelTarget& target, Rect area) const;
 
     // The pointer's position over the picture as the program reads it at this moment.
     std::optional<Point> pointerPosition() const;
@@ -96,7 +100,7 @@ private:
     void routeMouseButton(const MouseButtonEvent& event);
     void routeEvent(const Event& event);
     void updateTextInput();
-    std::chrono::milliseconds frameInterval() const;
+    std::chrono::microseconds frameInterval() const;
 
     std::string m_title;
     std::unique_ptr<SdlSession> m_sdl;
@@ -111,7 +115,7 @@ private:
     Control* m_lastPressed = nullptr;
     Point m_lastPointer;
     bool m_active = true;
-    bool m_screenChanged = true;
+    Rect m_changed{0, 0, kPictureSize.width, kPictureSize.height};
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;

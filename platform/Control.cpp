@@ -5,12 +5,13 @@ namespace platform {
 void Control::adopt(std::unique_ptr<Control> child) {
     child->m_parent = this;
     m_children.push_back(std::move(child));
-    invalidate();
+    m_children.back()->invalidate();
 }
 
 void Control::setPosition(Point position) {
     if (position == m_position)
         return;
+    invalidate(); // where it was
     m_position = position;
     invalidate();
 }
@@ -18,6 +19,7 @@ void Control::setPosition(Point position) {
 void Control::setSize(Size size) {
     if (size == m_size)
         return;
+    invalidate();
     m_size = size;
     invalidate();
 }
@@ -74,12 +76,12 @@ void Control::paint(const PixelTarget& target, Point origin, Rect clip) const {
         FillRect(target, {origin.x, origin.y, m_size.width, m_size.height}, *m_fillColour, clip);
 }
 
-void Control::invalidate() {
+void Control::invalidate(Rect area) {
     Control* root = this;
     while (root->m_parent)
         root = root->m_parent;
-    if (root->m_invalidationHandler)
-        root->m_invalidationHandler();
+    if (root->m_invalidationHandler && !area.isEmpty())
+        root->m_invalidationHandler(area.translated(screenPosition()));
 }
 
 void Control::dispatchFocusChange(bool focused) {

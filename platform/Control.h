@@ -67,10 +67,13 @@ public:
     // Draws this control and its children; `origin` is where this control's top-left lands.
     void paintTree(const PixelTarget& target, Point origin, Rect clip) const;
 
-    // Something visible about this control changed; the screen has to be composed again.
-    void invalidate();
-    // Set on the root control: called by invalidate() anywhere in the tree.
-    void setInvalidationHandler(std::function<void()> handler) {
+    // Something visible about this control changed; its area has to be composed again.
+    void invalidate() { invalidate({0, 0, m_size.width, m_size.height}); }
+    // Only part of it changed, given in the control's own coordinates.
+    void invalidate(Rect area);
+    // Set on the root control: receives, in screen coordinates, every area invalidated anywhere
+    // in the tree.
+    void setInvalidationHandler(std::function<void(Rect)> handler) {
         m_invalidationHandler = std::move(handler);
     }
 
@@ -115,7 +118,7 @@ private:
     std::optional<Pixel> m_fillColour;
     FocusPolicy m_focusPolicy = FocusPolicy::NoFocus;
     bool m_hasFocus = false;
-    std::function<void()> m_invalidationHandler;
+    std::function<void(Rect)> m_invalidationHandler;
 };
 
 // A plain rectangle of one colour that holds other controls.

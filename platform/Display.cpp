@@ -194,16 +194,17 @@ std::optional<Point> Display::pointerPosition() const {
     return m_mapping.toPicture({x, y});
 }
 
-bool Display::takeSurfaceRecreated() {
+Display::SurfaceState Display::checkSurface() {
     if (!isOpen())
-        return false;
+        return SurfaceState::Unchanged;
     SDL_Surface* surface = SDL_GetWindowSurface(m_state->window.get());
     if (!surface)
-        return false;
+        return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
     if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize)
-        return false;
-    const bool recreated = m_state->lastSurface != nullptr;
+        return SurfaceState::Unchanged;
+    const SurfaceState state =
+        m_state->lastSurface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->lastSurface = surface;
     m_state->lastSurfaceSize = surfaceSize;
     m_windowSize = surfaceSize;
@@ -219,16 +220,17 @@ bool Display::takeSurfaceRecreated() {
                            static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
         }
     }
-    return recreated;
+    return state;
 }
 
-void Display::present(const std::function<void(const PixelTarget&)>& compose) {
-    if (!isOpen())
+void Display::present(const std::function<void(const PixelTarget&, Rect)>& compose, Rect area) {
+    area = area.intersected({0, 0, kPictureSize.width, kPictureSize.height});
+    if (!isOpen() || area.isEmpty())
         return;
-    takeSurfaceRecreated(); // the caller has asked already; this only keeps the state right
+    checkSurface(); // the caller has asked already; this only keeps the state right
     SDL_Surface* surface = m_state->lastSurface;
     if (!surface) {
-        compose(m_state->picture.target());
+        compose(m_state->picture.target(), area);
         return;
     }
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 && m_mapping.scale == 1;
@@ -241,28 +243,30 @@ void Display::present(const std::function<void(const PixelTarget&)>& compose) {
                                      m_mapping.offset.y * surface->pitch) +
                 m_mapping.offset.x,
             kPictureSize.width, kPictureSize.height, surface->pitch / 2};
-        compose(target);
+        compose(target, area);
     } else {
         const PixelTarget picture = m_state->picture.target();
-        compose(picture);
+        compose(picture, area);
         const int scale = m_mapping.scale;
         auto* base = static_cast<unsigned char*>(surface->pixels);
         if (surface->format->BytesPerPixel == 4 ||
             surface->format->format == SDL_PIXELFORMAT_RGB565) {
             const bool wide = surface->format->BytesPerPixel == 4;
-            for (int y = 0; y < kPictureSize.height; ++y) {
+            for (int y = area.y; y < area.bottom(); ++y) {
                 const Pixel* from = &picture.at(0, y);
                 for (int repeat = 0; repeat < scale; ++repeat) {
                     unsigned char* row =
                         base + (m_mapping.offset.y + y * scale + repeat) * surface->pitch;
                     if (wide) {
-                        auto* to = reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x;
-                        for (int x = 0; x < kPictureSize.width; ++x)
+                        auto* to = reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x +
+                                   area.x * scale;
+                        for (int x = area.x; x < area.right(); ++x)
                             for (int step = 0; step < scale; ++step)
                                 *to++ = m_state->wideColours[from[x]];
                     } else {
-                        auto* to = reinterpret_cast<Pixel*>(row) + m_mapping.offset.x;
-                        for (int x = 0; x < kPictureSize.width; ++x)
+                        auto* to =
+                            reinterpret_cast<Pixel*>(row) + m_mapping.offset.x + area.x * scale;
+                        for (int x = area.x; x < area.right(); ++x)
                             for (int step = 0; step < scale; ++step)
                                 *to++ = from[x];
                     }
@@ -281,7 +285,10 @@ void Display::present(const std::function<void(const PixelTarget&)>& compose) {
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(m_state->window.get());
+    const SDL_Rect shown{m_mapping.offset.x + area.x * m_mapping.scale,
+                         m_mapping.offset.y + area.y * m_mapping.scale,
+                         area.width * m_mapping.scale, area.height * m_mapping.scale};
+    SDL_UpdateWindowSurfaceRects(m_state->window.get(), &shown, 1);
 }
 
 } // namespace platform

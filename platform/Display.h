@@ -67,11 +67,13 @@ public:
     // The pointer's position over the picture while it is inside the window.
     std::optional<Point> pointerPosition() const;
 
-    // True when the window's framebuffer was made anew since the last present: whatever it
-    // showed is gone. Asked before presenting.
-    bool takeSurfaceRecreated();
-    // Composes a picture with `compose` and shows it.
-    void present(const std::function<void(const PixelTarget&)>& compose);
+    enum class SurfaceState { Unchanged, New, Recreated };
+    // Whether the window's framebuffer is new (the first one) or was made anew since the last
+    // present, when whatever it showed is gone. Asked before presenting.
+    SurfaceState checkSurface();
+    // Composes the part `area` of the picture with `compose` (given the target and the area to
+    // draw) and shows that part.
+    void present(const std::function<void(const PixelTarget&, Rect)>& compose, Rect area);
 
 private:
     struct State;

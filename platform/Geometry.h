@@ -45,6 +45,17 @@ struct Rect {
         return {left, top, newRight - left, newBottom - top};
     }
     Rect translated(Point offset) const { return {x + offset.x, y + offset.y, width, height}; }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect united(const Rect& other) const {
+        if (other.isEmpty())
+            return *this;
+        if (isEmpty())
+            return other;
+        const int left = std::min(x, other.x);
+        const int top = std::min(y, other.y);
+        return {left, top, std::max(right(), other.right()) - left,
+                std::max(bottom(), other.bottom()) - top};
+    }
 };
 
 } // namespace platform

@@ -63,12 +63,34 @@ bool Image::isTransparentAt(int x, int y) const {
     });
 }
 
-void Image::draw(const PixelTarget& target, Point at, Rect clip) const {
-    if (m_transparency == Transparency::Opaque) {
-        CopyBitmap(target, at, m_pixels, clip);
-        return;
+namespace {
+
+// Copies `count` pixels where they differ; widens `changed` by the span when any did.
+void CopyChangedSpan(Pixel* to, const Pixel* from, int count, int x, int y, Rect& changed) {
+    if (count == 1) {
+        if (*to == *from)
+            return;
+        *to = *from;
+    } else {
+        if (std::memcmp(to, from, sizeof(Pixel) * count) == 0)
+            return;
+        std::memcpy(to, from, sizeof(Pixel) * count);
     }
+    changed = changed.united({x, y, count, 1});
+}
+
+} // namespace
+
+Rect Image::draw(const PixelTarget& target, Point at, Rect clip) const {
     const Rect visible = clip.intersected(target.bounds());
+    Rect changed;
+    if (m_transparency == Transparency::Opaque) {
+        const Rect area = Rect{at.x, at.y, width(), height()}.intersected(visible);
+        for (int y = area.y; y < area.bottom(); ++y)
+            CopyChangedSpan(&target.at(area.x, y), m_pixels.row(y - at.y) + (area.x - at.x),
+                            area.width, area.x, y, changed);
+        return changed;
+    }
     for (const Run& run : m_runs) {
         const int y = at.y + run.row;
         if (y < visible.y || y >= visible.bottom())
@@ -77,9 +99,10 @@ void Image::draw(const PixelTarget& target, Point at, Rect clip) const {
         const int right = std::min(at.x + run.start + run.length, visible.right());
         if (left >= right)
             continue;
-        std::memcpy(&target.at(left, y), m_pixels.row(run.row) + (left - at.x),
-                    sizeof(Pixel) * (right - left));
+        CopyChangedSpan(&target.at(left, y), m_pixels.row(run.row) + (left - at.x), right - left,
+                        left, y, changed);
     }
+    return changed;
 }
 
 } // namespace platform

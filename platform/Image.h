@@ -29,9 +29,13 @@ public:
     const Bitmap& pixels() const { return m_pixels; }
     bool isTransparentAt(int x, int y) const;
 
-    // Draws the picture with its top-left corner at `at`, limited to `clip`.
-    void draw(const PixelTarget& target, Point at, Rect clip) const;
-    void draw(const PixelTarget& target, Point at) const { draw(target, at, target.bounds()); }
+    // Draws the picture with its top-left corner at `at`, limited to `clip`. Returns the
+    // smallest rectangle holding every target pixel whose value changed (empty when the
+    // picture was already there, as with an overlay drawn again over the same canvas).
+    Rect draw(const PixelTarget& target, Point at, Rect clip) const;
+    Rect draw(const PixelTarget& target, Point at) const {
+        return draw(target, at, target.bounds());
+    }
 
 private:
     struct Run {

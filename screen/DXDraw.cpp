@@ -39,8 +39,9 @@ void DXDraw::fill(platform::Pixel colour) {
 }
 
 void DXDraw::draw(const platform::Image& picture, platform::Point at) {
-    picture.draw(m_back.target(), at);
-    invalidate();
+    // Only pixels that change need composing again: the frame's overlay, drawn over a canvas
+    // that already shows it, changes none.
+    invalidate(picture.draw(m_back.target(), at));
 }
 
 void DXDraw::present() {

@@ -110,6 +110,25 @@ TEST_F(EditorFixture, FrameTimerRunsOnlyWhileTheProgramIsActive) {
     EXPECT_FALSE(m_form->filePanel().isVisible());
 }
 
+TEST_F(EditorFixture, AFrameComposesOnlyWhatChanged) {
+    pickType(2);
+    frame();
+    click({20, 15});
+    // The new tile, and nothing else, waits to be shown.
+    EXPECT_EQ(m_application->changedArea(), (platform::Rect{16, 11, 31, 22}));
+    frame(); // the overlay drawn again over the tile changes pixels inside it only
+    EXPECT_FALSE(m_application->screenChanged());
+    // Drawing the overlay over a canvas that shows it already changes nothing.
+    const screen::DXImageList& catalogue = m_form->imageList();
+    m_form->dxDraw().draw(catalogue.find("cells"), {16, 11});
+    m_form->dxDraw().draw(catalogue.find("author"), {600, 380});
+    EXPECT_FALSE(m_application->screenChanged());
+    // Opening the file panel changes the panel's area.
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    const platform::Rect changed = m_application->changedArea();
+    EXPECT_EQ(changed.intersected({280, 340, 197, 198}), (platform::Rect{280, 340, 197, 198}));
+}
+
 TEST_F(EditorFixture, UntouchedEditorPresentsNothing) {
     frame();
     EXPECT_FALSE(m_application->screenChanged());
