@@ -32,11 +32,26 @@ void Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
 }
 
-// The frame callback as the idle pass runs it: grid lines and credits over the canvas, then
-// the screen composed (canvas, panels) and shown.
+// The frame callback as the idle pass runs it after a click: one cell shows a new tile, then
+// grid lines and credits over the canvas, and the changed part of the screen composed (canvas,
+// panels) and shown.
 void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
-    for (auto _ : state)
+    const screen::TilePictures pictures(editor.form().imageList());
+    level::TileType type = 1;
+    for (auto _ : state) {
+        screen::DrawTile(editor.form().dxDraw(), pictures, type, 100);
+        type = type == 1 ? 2 : 1;
         editor.form().DXTimerTimer(0);
+    }
+}
+
+// The same callback when the whole screen has to be shown again (after New, a load, or when
+// the program becomes the active one again).
+void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
+    for (auto _ : state) {
+        editor.application().invalidate();
+        editor.form().DXTimerTimer(0);
+    }
 }
 
 // Only the overlay: the two colour-keyed pictures onto the back surface.
@@ -102,6 +117,8 @@ int main(int argc, char** argv) {
 
         benchmark::RegisterBenchmark("Memcpy960000", Memcpy)->UseRealTime();
         benchmark::RegisterBenchmark("ChangedFrame", ChangedFrame, std::ref(editor))->UseRealTime();
+        benchmark::RegisterBenchmark("WholeScreenFrame", WholeScreenFrame, std::ref(editor))
+            ->UseRealTime();
         benchmark::RegisterBenchmark("Overlay", Overlay, std::ref(editor))->UseRealTime();
         benchmark::RegisterBenchmark("Compose", Compose, std::ref(editor))->UseRealTime();
         benchmark::RegisterBenchmark("RedrawAllCells", RedrawAllCells, std::ref(editor))
