@@ -31,9 +31,6 @@ TForm1::TForm1(platform::Application& application)
     DXDraw->onMouseDown = [this](const platform::MouseButtonEvent& event) {
         DXDrawMouseDown(event);
     };
-    DXDraw->onSurfaceRestored = [this] {
-        screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
-    };
 
     pnl = &addChild<ui::FilePanel>();
     pnl2 = &addChild<ui::TilePalette>();
@@ -100,10 +97,6 @@ void TForm1::DXTimerTimer(int /*lagCount*/) {
     DXDraw->draw(DXImageList.find("cells"), {16, 11});
     DXDraw->draw(DXImageList.find("Author"), {600, 380});
     DXDraw->present();
-}
-
-void TForm1::surfaceRecreatedEvent() {
-    DXDraw->restoreSurfaces();
 }
 
 void TForm1::DXDrawMouseDown(const platform::MouseButtonEvent& event) {

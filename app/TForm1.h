@@ -62,7 +62,6 @@ public:
 protected:
     void activateEvent() override { FormActivate(); }
     void shownEvent() override;
-    void surfaceRecreatedEvent() override;
 
 private:
     void newLevel();

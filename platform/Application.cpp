@@ -112,16 +112,12 @@ void Application::idlePass() {
 }
 
 void Application::present() {
-    const Display::SurfaceState surface = m_display.checkSurface();
-    if (surface == Display::SurfaceState::Recreated && m_window) {
-        // The framebuffer lost what it showed: the window repaints, and the frame after this
-        // one lays the overlay over the repainted canvas again.
-        guarded([&] { m_window->surfaceRecreatedEvent(); });
-    }
+    // A new framebuffer shows nothing yet: it gets the whole screen. The canvas itself lives in
+    // memory and loses nothing when the framebuffer is dropped.
     Rect area = m_changed;
-    if (surface != Display::SurfaceState::Unchanged)
+    if (m_display.checkSurface() != Display::SurfaceState::Unchanged)
         area = {0, 0, kPictureSize.width, kPictureSize.height};
-    m_changed = surface == Display::SurfaceState::Recreated ? area : Rect{};
+    m_changed = {};
     m_lastPresent = std::chrono::steady_clock::now();
     m_display.present([this](const PixelTarget& target, Rect part) { compose(target, part); },
                       area);
@@ -224,10 +220,8 @@ void Application::routeEvent(const Event& event) {
     } else if (const auto* activation = std::get_if<ActivationEvent>(&event)) {
         m_active = activation->change == Activation::Activated;
         invalidate();
-    } else if (const auto* expose = std::get_if<ExposeEvent>(&event)) {
-        invalidate();
-        if (expose->kind == ExposeKind::SurfaceRecreated && m_window)
-            guarded([&] { m_window->surfaceRecreatedEvent(); });
+    } else if (std::holds_alternative<ExposeEvent>(event)) {
+        invalidate(); // either kind: the whole screen is shown again
     } else if (std::holds_alternative<QuitEvent>(event)) {
         quit(ExitStatus::Success);
     }

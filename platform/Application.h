@@ -31,8 +31,6 @@ public:
 
     virtual void activateEvent() {}
     virtual void shownEvent() {}
-    // The window's framebuffer was dropped and made anew.
-    virtual void surfaceRecreatedEvent() {}
 
 private:
     Point m_desktopPosition;

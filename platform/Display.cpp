@@ -69,6 +69,8 @@ struct Display::State {
     Size lastSurfaceSize;
     Bitmap picture{kPictureSize.width, kPictureSize.height};
     std::vector<std::uint32_t> wideColours; // RGB565 to the framebuffer's 32-bit format
+    std::optional<DisplayMode> mode;        // the mode chosen when the window opened
+    bool fullScreenPending = false;         // switch to full screen after the next present
 };
 
 Display::Display() : m_state(std::make_unique<State>()) {}
@@ -101,6 +103,15 @@ std::string ModeFailureMessage() {
     return text.data();
 }
 
+// Switches the window to exclusive full screen in the given mode.
+bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode) {
+    const SDL_DisplayMode request{0, mode.width, mode.height, 0, nullptr};
+    SDL_DisplayMode closest{};
+    return SDL_GetClosestDisplayMode(0, &request, &closest) != nullptr &&
+           SDL_SetWindowDisplayMode(window, &closest) == 0 &&
+           SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
 } // namespace
 
 void Display::open(const std::string& title) {
@@ -112,17 +123,21 @@ void Display::open(const std::string& title) {
     const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
 
     WindowPointer window;
-    if (chosen) {
+    SDL_DisplayMode desktop{};
+    const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+                             desktop.w == chosen->width && desktop.h == chosen->height;
+    if (desktopFits) {
+        // The desktop already has the size wanted: a window covering it shows the first frame
+        // at once, and becomes full screen right after that frame (asking the window manager
+        // for full screen can take a tenth of a second).
+        window.reset(SDL_CreateWindow(title.c_str(), 0, 0, chosen->width, chosen->height,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+        m_state->fullScreenPending = window != nullptr;
+    } else if (chosen) {
         window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       chosen->width, chosen->height, SDL_WINDOW_HIDDEN));
-        if (window) {
-            const SDL_DisplayMode request{0, chosen->width, chosen->height, 0, nullptr};
-            SDL_DisplayMode closest{};
-            if (SDL_GetClosestDisplayMode(0, &request, &closest) == nullptr ||
-                SDL_SetWindowDisplayMode(window.get(), &closest) != 0 ||
-                SDL_SetWindowFullscreen(window.get(), SDL_WINDOW_FULLSCREEN) != 0)
-                window.reset();
-        }
+        if (window && !EnterFullScreen(window.get(), *chosen))
+            window.reset();
     }
     if (!window) {
         // A desktop that cannot switch modes still gives a full-screen window at its own size.
@@ -139,6 +154,7 @@ void Display::open(const std::string& title) {
     if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
         m_refreshRate = current.refresh_rate;
     m_state->window = std::move(window);
+    m_state->mode = chosen;
     m_state->lastSurface = nullptr;
     if (m_state->cursor)
         SDL_SetCursor(m_state->cursor.get());
@@ -148,6 +164,7 @@ void Display::close() {
     // Destroying a full-screen window gives the desktop its own display mode back.
     m_state->window.reset();
     m_state->lastSurface = nullptr;
+    m_state->fullScreenPending = false;
 }
 
 void Display::setIcon(const Image& icon) {
@@ -289,6 +306,11 @@ void Display::present(const std::function<void(const PixelTarget&, Rect)>& compo
                          m_mapping.offset.y + area.y * m_mapping.scale,
                          area.width * m_mapping.scale, area.height * m_mapping.scale};
     SDL_UpdateWindowSurfaceRects(m_state->window.get(), &shown, 1);
+    if (m_state->fullScreenPending) {
+        // The window keeps covering the screen should the switch be refused.
+        m_state->fullScreenPending = false;
+        EnterFullScreen(m_state->window.get(), *m_state->mode);
+    }
 }
 
 } // namespace platform

@@ -49,13 +49,6 @@ void DXDraw::present() {
         m_application.present();
 }
 
-void DXDraw::restoreSurfaces() {
-    m_back.fill(0);
-    invalidate();
-    if (onSurfaceRestored)
-        onSurfaceRestored();
-}
-
 void DXDraw::paint(const platform::PixelTarget& target, platform::Point origin,
                    platform::Rect clip) const {
     platform::CopyBitmap(target, origin, m_back, clip);

@@ -36,12 +36,8 @@ public:
     void draw(const platform::Image& picture, platform::Point at);
     // Shows the back surface, with the controls laid over it; does nothing unless canDraw().
     void present();
-    // The screen's framebuffer was made anew: the surface comes back black, then
-    // onSurfaceRestored runs so that the owner can repaint the canvas.
-    void restoreSurfaces();
 
     std::function<void()> onInitialize;
-    std::function<void()> onSurfaceRestored;
 
 protected:
     void paint(const platform::PixelTarget& target, platform::Point origin,

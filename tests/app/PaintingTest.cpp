@@ -136,15 +136,17 @@ TEST_F(EditorFixture, ValuesThatAreNoTileTypeStayBlackAndKeepTheirValue) {
     EXPECT_TRUE(ShowsTile(screen(), m_form->imageList().find("typ2"), 6));
 }
 
-TEST_F(EditorFixture, RestoredSurfacesAreRepaintedFromTheLevel) {
+TEST_F(EditorFixture, ADroppedFramebufferShowsThePaintedCanvasAgain) {
     pickType(4);
     click({20, 15});
     click({779, 259});
     frame();
     const platform::Bitmap before = screen();
     m_application->deliver(platform::ExposeEvent{platform::ExposeKind::SurfaceRecreated});
+    EXPECT_EQ(m_application->changedArea(), (platform::Rect{0, 0, 800, 600}));
     frame();
     EXPECT_EQ(screen(), before);
+    EXPECT_EQ(m_form->levelGrid().cell(0), 4);
 }
 
 // The pressed look: a press moves a button 2 right and 2 down, its release moves it back, for
