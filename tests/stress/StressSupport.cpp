@@ -1,0 +1,98 @@
+#include "StressSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace stress {
+
+std::optional<long long> EnvironmentNumber(const char* name) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 0);
+    if (errno != 0 || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+std::uint64_t RunSeed(const char* runName) {
+    std::uint64_t seed = 0;
+    if (const char* text = std::getenv(kSeedVariable); text != nullptr && *text != '\0') {
+        seed = std::strtoull(text, nullptr, 0);
+    } else {
+        std::random_device device;
+        seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }
+    std::printf("%s: seed %llu (replay with %s=%llu)\n", runName,
+                static_cast<unsigned long long>(seed), kSeedVariable,
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    return seed;
+}
+
+namespace {
+
+std::filesystem::path ScratchBase() {
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code error;
+    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK | X_OK) == 0)
+        return memory;
+    return std::filesystem::temp_directory_path();
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+    std::string pattern = (ScratchBase() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a scratch folder from " + pattern);
+    m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    // A test may have left read-only files or folders behind.
+    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<Bytes> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes LevelBytes(const level::LevelGrid& grid) {
+    Bytes bytes;
+    bytes.reserve(level::kCellCount * 4);
+    for (const level::TileType cell : grid.cells()) {
+        const auto value = static_cast<std::uint32_t>(cell);
+        for (int byte = 0; byte < 4; ++byte)
+            bytes.push_back(static_cast<unsigned char>(value >> (8 * byte)));
+    }
+    return bytes;
+}
+
+} // namespace stress

@@ -1,0 +1,50 @@
+// Helpers shared by the long randomised runs: a scratch folder that is removed afterwards, the
+// seed that makes a run repeatable, and whole-file bytes.
+#pragma once
+
+#include "level/LevelGrid.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stress {
+
+using Bytes = std::vector<unsigned char>;
+
+// The variable that replays a run: PELKAR_SEED=<number printed by the failing run>.
+inline constexpr char kSeedVariable[] = "PELKAR_SEED";
+
+// The seed from PELKAR_SEED, or a fresh random one. Prints it, so that every run can be replayed.
+std::uint64_t RunSeed(const char* runName);
+
+// A whole number from the environment; nothing when unset or not a number.
+std::optional<long long> EnvironmentNumber(const char* name);
+
+// A fresh folder, removed with everything in it. Saving a level syncs the file and its folder,
+// which costs about 10 ms each time on a disk; a memory-backed folder (/dev/shm) is preferred when
+// there is one, so that thousands of saves fit in a run.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+// The whole file; nothing when it cannot be opened.
+std::optional<Bytes> ReadBytes(const std::filesystem::path& path);
+
+// What a level file of the grid holds: each cell as 4 little-endian bytes, written here without
+// the level code so that a fault there cannot hide itself.
+Bytes LevelBytes(const level::LevelGrid& grid);
+
+} // namespace stress
