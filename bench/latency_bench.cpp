@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
         const int rate = shared.refreshRate > 0 ? shared.refreshRate : 60;
         benchmark::AddCustomContext("video_driver", SDL_GetCurrentVideoDriver());
         benchmark::AddCustomContext("refresh_rate_hz", std::to_string(rate));
-        benchmark::AddCustomContext("frame_interval_ms", std::to_string(1000 / rate));
+        benchmark::AddCustomContext("frame_interval_us", std::to_string(1000000 / rate));
         for (auto* registered :
              {benchmark::RegisterBenchmark("ClickToVisible/AfterIdle", AfterIdle, std::ref(shared)),
               benchmark::RegisterBenchmark("ClickToVisible/RightAfterPresent", RightAfterPresent,

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 namespace platform {
 
@@ -75,10 +76,13 @@ void Application::waitAndDispatch() {
                           m_window->focusedControl()->wantsCaret() && m_active;
     int timeout = -1;
     if (frameWanted) {
-        // Rounded up, so that the wait never ends just before the frame is due.
+        // The event wait counts whole milliseconds: it wakes up to 1 ms early, and the last
+        // fraction is slept exactly, so that the frame is presented the moment it is due.
         const auto untilFrame = m_lastPresent + frameInterval() - now;
+        if (untilFrame > Clock::duration::zero() && untilFrame < std::chrono::milliseconds(1))
+            std::this_thread::sleep_for(untilFrame);
         timeout = static_cast<int>(std::max<Clock::rep>(
-            0, std::chrono::ceil<std::chrono::milliseconds>(untilFrame).count()));
+            0, std::chrono::floor<std::chrono::milliseconds>(untilFrame).count()));
     }
     if (blinking) {
         const auto untilBlink =

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,6 +28,11 @@ const std::string& WorkFolder() {
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
+        // libFuzzer ends a timed run with exit(): the scratch folder goes with it.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(WorkFolder(), ignored);
+        });
         return pattern;
     }();
     return folder;
