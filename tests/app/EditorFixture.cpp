@@ -13,9 +13,8 @@ using platform::MouseButtonEvent;
 void EditorFixture::SetUp() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     m_startFolder = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "editor-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_folder = std::filesystem::path(pattern);
+    m_temporary = std::make_unique<testsupport::TemporaryFolder>("editor-test");
+    m_folder = m_temporary->path();
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
     m_form = std::make_unique<app::TForm1>(*m_application);
     m_form->setProgramFolder(m_folder / "");
@@ -27,10 +26,7 @@ void EditorFixture::TearDown() {
     m_form.reset();
     m_application.reset();
     std::filesystem::current_path(m_startFolder);
-    std::error_code ignored;
-    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(m_folder, ignored);
+    m_temporary.reset();
 }
 
 void EditorFixture::press(platform::Point at, platform::MouseButton button, int clicks) {

@@ -2,6 +2,7 @@
 // synthetic events through the application object and read back from the composed screen.
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "app/TForm1.h"
 #include "level/LevelGrid.h"
 #include "platform/Application.h"
@@ -40,6 +41,7 @@ protected:
     void writeLevel(const std::string& name, const level::LevelGrid& grid) const;
     std::vector<unsigned char> bytesOf(const std::string& name) const;
 
+    std::unique_ptr<testsupport::TemporaryFolder> m_temporary;
     std::filesystem::path m_folder;
     std::filesystem::path m_startFolder;
     std::unique_ptr<platform::Application> m_application;

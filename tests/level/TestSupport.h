@@ -2,6 +2,7 @@
 // removed afterwards, whole-file reads and writes, and a look at what the process has open.
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "level/LevelGrid.h"
 
 #include <filesystem>
@@ -12,21 +13,7 @@ namespace level::test {
 
 using Bytes = std::vector<unsigned char>;
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    // The path of a name inside the folder, as a string for LoadLevel and SaveLevel.
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using TemporaryFolder = testsupport::TemporaryFolder;
 
 // Makes the folder current for the lifetime of the object, then goes back.
 class CurrentFolder {

@@ -50,24 +50,7 @@ std::filesystem::path ScratchBase() {
 
 } // namespace
 
-ScratchFolder::ScratchFolder(const std::string& prefix) {
-    std::string pattern = (ScratchBase() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder from " + pattern);
-    m_path = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    // A test may have left read-only files or folders behind.
-    for (auto it = std::filesystem::recursive_directory_iterator(m_path, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(m_path, ignored);
-}
+ScratchFolder::ScratchFolder(const std::string& prefix) : TemporaryFolder(prefix, ScratchBase()) {}
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

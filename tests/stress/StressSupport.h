@@ -2,6 +2,7 @@
 // seed that makes a run repeatable, and whole-file bytes.
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "level/LevelGrid.h"
 
 #include <cstdint>
@@ -26,17 +27,9 @@ std::optional<long long> EnvironmentNumber(const char* name);
 // A fresh folder, removed with everything in it. Saving a level syncs the file and its folder,
 // which costs about 10 ms each time on a disk; a memory-backed folder (/dev/shm) is preferred when
 // there is one, so that thousands of saves fit in a run.
-class ScratchFolder {
+class ScratchFolder : public testsupport::TemporaryFolder {
 public:
     explicit ScratchFolder(const std::string& prefix);
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
 };
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);

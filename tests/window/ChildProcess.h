@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TemporaryFolder.h"
+
 namespace window_test {
 
 // How to start a child. The program (arguments[0]) is looked up on PATH when it has no slash.
@@ -57,19 +59,7 @@ struct CommandResult {
 CommandResult runCommand(LaunchOptions options,
                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-};
+using TemporaryFolder = testsupport::TemporaryFolder;
 
 std::string readWholeFile(const std::filesystem::path& path);
 void writeWholeFile(const std::filesystem::path& path, const std::string& bytes);
