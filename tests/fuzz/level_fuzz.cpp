@@ -22,20 +22,24 @@ struct NoSyncFileSystem : level::FileSystem {
     int fsync(int) override { return 0; }
 };
 
+// The scratch folder of the run; libFuzzer ends a timed run with exit(), which removes it.
+struct ScratchFolder {
+    std::string path;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 const std::string& WorkFolder() {
-    static const std::string folder = [] {
+    static const ScratchFolder folder = [] {
         std::string pattern = "/tmp/level-fuzz.XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        // libFuzzer ends a timed run with exit(): the scratch folder goes with it.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(WorkFolder(), ignored);
-        });
-        return pattern;
+        return ScratchFolder{pattern};
     }();
-    return folder;
+    return folder.path;
 }
 
 void Store(const std::string& path, const std::uint8_t* data, std::size_t size) {
