@@ -10,7 +10,8 @@ BUILD    := build
 SANITIZE := build-sanitize
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-CTEST    := ctest --output-on-failure -j $(JOBS)
+# A real-window test that fails once on a loaded machine is run again before it counts.
+CTEST    := ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -117,7 +117,9 @@ bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode) {
 void Display::open(const std::string& title) {
     if (isOpen())
         return;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    // Video that could not start with the program (a display server still coming up) gets
+    // one more try here.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(ModeFailureMessage());
     const std::vector<DisplayMode> modes = ListModes(0);
     const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
