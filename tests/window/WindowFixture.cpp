@@ -195,7 +195,7 @@ void EditorWindowTest::startServer() {
                          std::to_string(mode.depth);
     std::filesystem::path log = workspace->path() / "server.log";
     std::string lastLog;
-    for (int display = 90; display <= 99; ++display) {
+    for (int display = 90; display <= 189; ++display) {
         if (displayInUse(display)) {
             continue;
         }
@@ -219,7 +219,7 @@ void EditorWindowTest::startServer() {
         server->stop(5s);
         server.reset();
     }
-    FAIL() << "could not start Xvfb on any of the displays :90 to :99 (is xvfb installed?): "
+    FAIL() << "could not start Xvfb on any of the displays :90 to :189 (is xvfb installed?): "
            << lastLog;
 }
 
