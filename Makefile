@@ -5,9 +5,13 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. `make bench` prints the performance figures.
 
 PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
-            imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace
+            imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
+            g++-mingw-w64-x86-64 wine64 wine dpkg-dev zip unzip
 BUILD    := build
 SANITIZE := build-sanitize
+WINDOWS  := build-windows
+# SDL2, SDL2_ttf and FreeType built for Windows once; `make clean` keeps them.
+WINDOWS_THIRD_PARTY := .cache/windows-third-party
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A real-window test that fails once on a loaded machine is run again before it counts.
@@ -16,7 +20,8 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup build run test test-release test-sanitize fuzz bench format clean
+.PHONY: all setup build run test test-release test-sanitize test-windows windows windows-third-party \
+        fuzz bench format clean
 
 all: build
 
@@ -40,7 +45,7 @@ run: build
 	$(BUILD)/pelkar-editor
 
 test-release: build
-	cd $(BUILD) && $(CTEST)
+	cd $(BUILD) && $(CTEST) -LE wine
 
 fuzz: setup
 	tests/fuzz/run
@@ -50,15 +55,33 @@ $(SANITIZE)/CMakeCache.txt: | setup
 
 test-sanitize: setup $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
+	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST) -LE wine
 
-test: test-release fuzz test-sanitize
+# The Windows program, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake), and its tests run
+# under Wine.
+windows-third-party: setup
+	windows/third-party.sh $(WINDOWS_THIRD_PARTY)
+
+$(WINDOWS)/CMakeCache.txt: | windows-third-party
+	cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake
+
+windows: setup windows-third-party $(WINDOWS)/CMakeCache.txt
+	cmake --build $(WINDOWS) -j $(JOBS)
+
+# The level tests built for Windows, then the real-window tests of the Linux build driving the
+# Windows program (labelled wine).
+test-windows: windows build
+	cd $(WINDOWS) && $(CTEST)
+	cd $(BUILD) && $(CTEST) -L wine
+
+test: test-release fuzz test-sanitize test-windows
 
 bench: build
 	bench/run
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE) $(WINDOWS) build-fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,7 +1,8 @@
 // FileSystem is the seam between the level file code and the system calls that can fail in ways
 // worth testing (a full disk, a short write, a failed fsync or rename). Each member behaves like
 // the POSIX call of the same name: -1 and errno on failure. The base class makes the real calls;
-// a test derives from it and overrides the one call it wants to break.
+// a test derives from it and overrides the one call it wants to break. On Windows the members
+// make the matching Win32 calls and leave the error in GetLastError() instead of errno.
 #pragma once
 
 #include <cstddef>

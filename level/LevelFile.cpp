@@ -2,54 +2,13 @@
 
 #include "level/FileDescriptor.h"
 #include "level/IoError.h"
-#include "level/SaveFile.h"
+#include "level/LevelRecords.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace level {
-
-namespace {
-
-using LevelBytes = std::array<unsigned char, kLevelFileSize>;
-
-LevelBytes Encode(const LevelGrid& grid) {
-    LevelBytes bytes;
-    std::size_t offset = 0;
-    for (const TileType cell : grid.cells()) {
-        const auto value = static_cast<std::uint32_t>(cell);
-        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
-            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
-        }
-    }
-    return bytes;
-}
-
-// Puts the first count bytes of a file into the cells as if each record had been read straight
-// into its cell: a cell whose record is cut short gets only its low-order bytes replaced.
-void Apply(const LevelBytes& bytes, std::size_t count, LevelGrid& grid) {
-    const auto cells = grid.cells();
-    for (std::size_t offset = 0; offset < count; ++offset) {
-        const std::size_t index = offset / kRecordSize;
-        const unsigned shift = 8 * (offset % kRecordSize);
-        auto value = static_cast<std::uint32_t>(cells[index]);
-        value = (value & ~(std::uint32_t{0xFF} << shift)) | (std::uint32_t{bytes[offset]} << shift);
-        cells[index] = static_cast<TileType>(value);
-    }
-}
-
-} // namespace
-
-void LoadLevel(const std::string& fileName, LevelGrid& grid) {
-    LoadLevel(fileName, grid, SystemFileSystem());
-}
-
-void SaveLevel(const std::string& fileName, const LevelGrid& grid) {
-    SaveLevel(fileName, grid, SystemFileSystem());
-}
 
 void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSystem) {
     if (fileName.empty()) {
@@ -98,13 +57,6 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     if (count < bytes.size()) {
         throw IoError(kReadBeyondEndOfFile);
     }
-}
-
-void SaveLevel(const std::string& fileName, const LevelGrid& grid, FileSystem& fileSystem) {
-    const LevelBytes bytes = Encode(grid);
-    SaveFile file(fileName, fileSystem);
-    file.write(bytes);
-    file.commit();
 }
 
 } // namespace level

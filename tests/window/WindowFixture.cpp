@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace window_test {
@@ -53,6 +54,16 @@ bool displayInUse(int display) {
         return processAlive(lockOwner(display));
     }
     return std::filesystem::exists(socketOf(display), ignored);
+}
+
+// The command that starts the editor's copy: the copy itself, or the program EDITOR_LAUNCHER
+// names with the copy as its argument, such as Wine for the Windows program.
+std::vector<std::string> editorCommand(const std::filesystem::path& copy) {
+    const std::string launcher = EDITOR_LAUNCHER;
+    if (launcher.empty()) {
+        return {copy.string()};
+    }
+    return {launcher, copy.string()};
 }
 
 std::string currentTestFileName() {
@@ -230,10 +241,13 @@ void EditorWindowTest::startEditor() {
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
     LaunchOptions options;
-    options.arguments = {copy.string()};
+    options.arguments = editorCommand(copy);
     options.environment = {{"DISPLAY", displayName(displayNumber)},
-                           {"SDL_VIDEODRIVER", "x11"},
                            {"WAYLAND_DISPLAY", std::nullopt}};
+    // A Linux editor is held to X11; the Windows one under Wine has only its own video driver.
+    options.environment["SDL_VIDEODRIVER"] = std::string_view(EDITOR_LAUNCHER).empty()
+                                                 ? std::optional<std::string>("x11")
+                                                 : std::nullopt;
     options.workingFolder = workingFolder;
     options.outputFile = workspace->path() / "editor.output";
     options.errorFile = workspace->path() / "editor.errors";

@@ -1,0 +1,37 @@
+# What the Windows build adds (included by the top-level CMakeLists.txt when cross-compiling
+# for Windows): tests run under Wine in a prefix inside the build folder, and the program gets
+# the editor's icon as its resource and starts without a console window.
+enable_language(RC)
+include(HostTools)
+
+find_program(PELKAR_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(PELKAR_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${PROJECT_SOURCE_DIR}/windows/wine-run;${CMAKE_BINARY_DIR}/wine-prefix)
+endif()
+
+# The static SDL libraries go by the names the shared ones have on Linux.
+foreach(library SDL2 SDL2_ttf)
+  if(NOT TARGET ${library}::${library} AND TARGET ${library}::${library}-static)
+    add_library(${library}::${library} ALIAS ${library}::${library}-static)
+  endif()
+endforeach()
+
+pelkar_host_tool(make_icon ${PROJECT_SOURCE_DIR}/windows/make_icon.cpp)
+
+# pelkar_windows_program(TARGET): the editor's icon as the .exe's icon, and the GUI subsystem.
+function(pelkar_windows_program target)
+  set(icon ${CMAKE_BINARY_DIR}/windows/pelkar-editor.ico)
+  set(resource ${CMAKE_BINARY_DIR}/windows/pelkar-editor.rc)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${make_icon_path} ${PROJECT_SOURCE_DIR}/assets/icon.bmp ${icon}
+    DEPENDS ${make_icon_path} ${PROJECT_SOURCE_DIR}/assets/icon.bmp
+    COMMENT "Writing the program icon"
+    VERBATIM)
+  file(WRITE ${resource}.in "1 ICON \"${icon}\"\n")
+  configure_file(${resource}.in ${resource} COPYONLY)
+  set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${icon})
+  target_sources(${target} PRIVATE ${resource})
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+endfunction()

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Writes the archives of `make dist`, each unpacking into one folder that is the program's folder
+# (where it saves its levels): the program, the README and the licence texts of what is built
+# into it.
+#   cmake/make-dist.sh VERSION LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER
+# An empty build folder leaves that archive out.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$1 linux=$2 windows=$3
+mkdir -p "$4"
+out=$(cd "$4" && pwd)
+third=$root/.cache/windows-third-party/source
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+# The folder common to both: README and the font's licence (the font is built into the program).
+start() {
+    folder=$stage/$1
+    mkdir -p "$folder/licences"
+    cp "$root/README.md" "$folder/"
+    cp /usr/share/doc/fonts-dejavu-core/copyright "$folder/licences/DejaVu-fonts.txt"
+}
+
+if [ -n "$linux" ]; then
+    name=pelkar-editor-$version-linux-x86_64
+    start "$name"
+    cp "$linux/pelkar-editor" "$stage/$name/"
+    # SDL2 and SDL2_ttf are the system's shared libraries (libsdl2-2.0-0, libsdl2-ttf-2.0-0).
+    cp /usr/share/doc/libsdl2-2.0-0/copyright "$stage/$name/licences/SDL2.txt"
+    cp /usr/share/doc/libsdl2-ttf-2.0-0/copyright "$stage/$name/licences/SDL2_ttf.txt"
+    rm -f "$out/$name.tar.gz"
+    tar -C "$stage" -czf "$out/$name.tar.gz" "$name"
+    echo "$out/$name.tar.gz"
+fi
+
+if [ -n "$windows" ]; then
+    name=pelkar-editor-$version-windows-x86_64
+    start "$name"
+    cp "$windows/pelkar-editor.exe" "$stage/$name/"
+    licences=$stage/$name/licences
+    cp "$third"/libsdl2-[0-9]*/LICENSE.txt "$licences/SDL2.txt"
+    cp "$third"/libsdl2-ttf-[0-9]*/LICENSE.txt "$licences/SDL2_ttf.txt"
+    cp "$third"/freetype-[0-9]*/docs/FTL.TXT "$licences/FreeType.txt"
+    # The C and C++ runtimes and winpthreads, linked in statically.
+    cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/GCC-runtime.txt"
+    cp /usr/share/doc/mingw-w64-common/copyright "$licences/mingw-w64-runtime.txt"
+    rm -f "$out/$name.zip"
+    (cd "$stage" && zip -qr "$out/$name.zip" "$name")
+    echo "$out/$name.zip"
+fi

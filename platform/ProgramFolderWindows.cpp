@@ -1,0 +1,27 @@
+// The program folder on Windows: the folder of the running .exe (GetModuleFileNameW).
+#include "platform/ProgramFolder.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+std::filesystem::path ProgramFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            std::error_code error;
+            return std::filesystem::current_path(error);
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer).parent_path() / "";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace platform

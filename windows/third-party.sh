@@ -1,0 +1,104 @@
+#!/bin/sh
+# Builds FreeType, SDL2 and SDL2_ttf for 64-bit Windows from Debian's own source packages (the
+# versions this Debian ships), as static libraries, into a cache folder that `make clean` keeps:
+#   windows/third-party.sh [cache folder]     (default .cache/windows-third-party)
+# Each library is built once: a stamp in the prefix names the source version it was built from.
+# A deb-src entry for the same archive as the system's deb entries is added when none exists.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${1:-$root/.cache/windows-third-party}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+prefix=$cache/prefix
+sources=$cache/source
+builds=$cache/build
+toolchain=$root/cmake/mingw-w64.cmake
+jobs=$(nproc 2>/dev/null || echo 2)
+sudo=$([ "$(id -u)" = 0 ] || echo sudo)
+
+have_deb_src() {
+    grep -qsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        /etc/apt/sources.list.d/*.sources
+}
+
+# The same URIs, suites and components as the deb entries, as deb-src.
+add_deb_src() {
+    list=/etc/apt/sources.list.d/pelkar-deb-src.sources
+    echo "Adding $list"
+    {
+        for file in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$file" ] || continue
+            awk '/^Types:/ { if ($0 ~ /(^|[ \t])deb([ \t]|$)/) { print "Types: deb-src"; keep = 1 }
+                             else keep = 0; next }
+                 /^$/ { if (keep) print ""; keep = 0; next }
+                 keep' "$file"
+        done
+        if [ -f /etc/apt/sources.list ]; then
+            sed -n 's/^deb \(.*\)$/Types: deb-src\nURIs: \1/p' /etc/apt/sources.list |
+                awk '/^URIs:/ { print "URIs: " $2; print "Suites: " $3; printf "Components:";
+                                for (i = 4; i <= NF; ++i) printf " %s", $i; print ""; print ""; next }
+                     { print }'
+        fi
+    } | $sudo tee "$list" >/dev/null
+    $sudo apt-get update -qq
+}
+
+# Unpacks a Debian source package into $sources (once) and prints its folder.
+fetch() {
+    package=$1
+    version=$(apt-cache showsrc "$package" 2>/dev/null | awk '/^Version:/ { print $2; exit }')
+    if [ -z "$version" ]; then
+        echo "No source package $package: is there a deb-src entry?" >&2
+        exit 1
+    fi
+    upstream=${version#*:}
+    upstream=${upstream%-*}
+    folder=$sources/$package-$upstream
+    if [ ! -d "$folder" ]; then
+        mkdir -p "$sources"
+        (cd "$sources" && apt-get source -qq --only-source "$package=$version" >&2)
+    fi
+    echo "$folder"
+}
+
+# Configures, builds and installs one CMake project with the mingw-w64 toolchain.
+build() {
+    name=$1 source=$2
+    shift 2
+    stamp=$prefix/.built-$name-$(basename "$source")
+    [ -f "$stamp" ] && return 0
+    echo "Building $name for Windows from $(basename "$source")"
+    rm -rf "$builds/$name"
+    mkdir -p "$builds"
+    cmake -S "$source" -B "$builds/$name" -G "Unix Makefiles" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$builds/$name.log" 2>&1 ||
+        { cat "$builds/$name.log"; exit 1; }
+    cmake --build "$builds/$name" -j "$jobs" >>"$builds/$name.log" 2>&1 ||
+        { tail -50 "$builds/$name.log"; exit 1; }
+    cmake --install "$builds/$name" >>"$builds/$name.log" 2>&1 ||
+        { tail -50 "$builds/$name.log"; exit 1; }
+    touch "$stamp"
+}
+
+if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
+    have_deb_src || add_deb_src
+    apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:' || $sudo apt-get update -qq
+fi
+
+freetype=$(fetch freetype)
+sdl=$(fetch libsdl2)
+sdl_ttf=$(fetch libsdl2-ttf)
+
+# FreeType with its own zlib and nothing else: the editor renders one TrueType font.
+build freetype "$freetype" \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON
+
+build sdl2 "$sdl" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF
+
+build sdl2_ttf "$sdl_ttf" \
+    -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    -DCMAKE_PREFIX_PATH="$prefix"
