@@ -29,6 +29,9 @@ function(pelkar_windows_program target)
     DEPENDS ${make_icon_path} ${PROJECT_SOURCE_DIR}/assets/icon.bmp
     COMMENT "Writing the program icon"
     VERBATIM)
+  # The icon is written in this folder, the program's resource compiled in another one.
+  add_custom_target(${target}_icon DEPENDS ${icon})
+  add_dependencies(${target} ${target}_icon)
   file(WRITE ${resource}.in "1 ICON \"${icon}\"\n")
   configure_file(${resource}.in ${resource} COPYONLY)
   set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${icon})

@@ -48,6 +48,22 @@ HANDLE HandleOf(int descriptor) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
 }
 
+// The full path of a name; ReplaceFileW under Wine fails (ERROR_DIRECTORY) on relative ones.
+std::wstring FullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
 DWORD Chunk(std::size_t size) {
     return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
@@ -123,6 +139,8 @@ int FileSystem::rename(const char* from, const char* to) {
     std::wstring wideTo;
     if (!WidePath(from, wideFrom) || !WidePath(to, wideTo))
         return -1;
+    wideFrom = FullPath(wideFrom);
+    wideTo = FullPath(wideTo);
     if (::GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES) {
         if (::ReplaceFileW(wideTo.c_str(), wideFrom.c_str(), nullptr,
                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
