@@ -21,7 +21,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: all setup build run test test-release test-sanitize test-windows windows windows-third-party \
-        fuzz bench format clean
+        dist fuzz bench format clean
 
 all: build
 
@@ -75,13 +75,21 @@ test-windows: windows build
 	cd $(WINDOWS) && $(CTEST)
 	cd $(BUILD) && $(CTEST) -L wine
 
+# The archives for users, each checked by unpacking it into an empty folder, starting the
+# program there and saving a level into that folder.
+VERSION := $(shell git describe --tags --always --dirty 2>/dev/null || echo unknown)
+dist: build windows
+	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist
+	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
+	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip
+
 test: test-release fuzz test-sanitize test-windows
 
 bench: build
 	bench/run
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(WINDOWS) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE) $(WINDOWS) build-fuzz dist
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
