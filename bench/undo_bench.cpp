@@ -8,10 +8,11 @@
 // - UndoOfPress/KeyToVisible: Ctrl+Z after one press: one cell drawn again, and the frame.
 // - Refresh/WholeScreen: one frame that shows the whole screen, for comparison; the display's
 //   frame interval is in the context.
-// - HistoryMemory: heap bytes the history holds after 100,000 presses, and after 100,000
-//   presses with 1,000 New or Load steps, measured from the allocator; the resident size and
-//   its peak for this process, which holds a whole editor, before and after 100,000 presses
-//   through it.
+// - HistoryMemory: heap bytes a history holds after 100,000 presses, and after 100,000
+//   presses with 1,000 New or Load steps, measured from the allocator.
+// - In the context, before the benchmarks: 100,000 presses through the whole editor, and what
+//   the heap, the resident size and its peak for this process (which holds a whole editor) were
+//   before and after them.
 #include "EditorSession.h"
 
 #include "level/LevelHistory.h"
@@ -112,8 +113,7 @@ double PeakResidentKib() {
     return static_cast<double>(usage.ru_maxrss);
 }
 
-void HistoryMemory(benchmark::State& state, bench::EditorSession& editor,
-                   platform::Point& pointer) {
+void HistoryMemory(benchmark::State& state) {
     for (auto _ : state) {
         // The history alone, filled as the editor fills it.
         const double before = HeapInUse();
@@ -136,23 +136,29 @@ void HistoryMemory(benchmark::State& state, bench::EditorSession& editor,
         state.counters["presses_and_grids_bytes"] = HeapInUse() - beforeMixed;
         state.counters["steps_kept"] = static_cast<double>(mixed->undoCount());
         mixed.reset();
-
-        // 100,000 presses through the whole editor, each changing its cell. This benchmark
-        // runs first, on an editor whose history is still empty.
-        const double peakBefore = PeakResidentKib();
-        const double residentBefore = ResidentKib();
-        const double beforeEditor = HeapInUse();
-        for (int press = 0; press < 100'000; ++press) {
-            SelectType(editor, 1 + press % 2);
-            Click(editor, pointer, 37);
-        }
-        editor.application().idlePass();
-        state.counters["editor_heap_growth_bytes"] = HeapInUse() - beforeEditor;
-        state.counters["peak_rss_before_presses_kib"] = peakBefore;
-        state.counters["peak_rss_kib"] = PeakResidentKib();
-        state.counters["rss_before_presses_kib"] = residentBefore;
-        state.counters["rss_kib"] = ResidentKib();
     }
+}
+
+// 100,000 presses through the whole editor, each changing its cell, on an editor whose history
+// is still empty: what the heap grew by, and the resident size and its peak before and after.
+void PressesThroughTheEditor(bench::EditorSession& editor, platform::Point& pointer) {
+    const double peakBefore = PeakResidentKib();
+    const double residentBefore = ResidentKib();
+    const double heapBefore = HeapInUse();
+    for (int press = 0; press < 100'000; ++press) {
+        SelectType(editor, 1 + press % 2);
+        Click(editor, pointer, 37);
+    }
+    editor.application().idlePass();
+    const auto context = [](const char* key, double value) {
+        benchmark::AddCustomContext(key, std::to_string(static_cast<long long>(value)));
+    };
+    context("editor_heap_growth_bytes", HeapInUse() - heapBefore);
+    context("editor_undo_steps", static_cast<double>(editor.form().history().undoCount()));
+    context("rss_before_presses_kib", residentBefore);
+    context("rss_after_presses_kib", ResidentKib());
+    context("peak_rss_before_presses_kib", peakBefore);
+    context("peak_rss_after_presses_kib", PeakResidentKib());
 }
 
 } // namespace
@@ -172,11 +178,7 @@ int main(int argc, char** argv) {
         benchmark::AddCustomContext("framebuffer", editor.framebufferDescription());
         benchmark::AddCustomContext("frame_interval_us", std::to_string(1000000 / rate));
 
-        benchmark::RegisterBenchmark("HistoryMemory", HistoryMemory, std::ref(editor),
-                                     std::ref(pointer))
-            ->Iterations(1)
-            ->Repetitions(1)
-            ->Unit(benchmark::kMillisecond);
+        PressesThroughTheEditor(editor, pointer);
         benchmark::RegisterBenchmark("UndoOfNew/KeyToVisible", UndoOfNew, std::ref(editor),
                                      std::ref(pointer))
             ->UseManualTime()
@@ -188,6 +190,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Refresh/WholeScreen", WholeScreen, std::ref(editor))
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("HistoryMemory", HistoryMemory)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "undo_bench: %s\n", error.what());
