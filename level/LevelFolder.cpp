@@ -51,9 +51,11 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
         if (!IsLevelFileName(name)) {
             continue;
         }
-        // status() follows links; a dangling link reports an error and is left out.
+        // The type comes from the directory read itself; only an entry whose type it does not
+        // tell, or a symbolic link (followed), costs a stat. A dangling link reports an error
+        // and is left out.
         std::error_code statusError;
-        if (!std::filesystem::is_regular_file(entry->status(statusError))) {
+        if (!entry->is_regular_file(statusError)) {
             continue;
         }
         found.emplace_back(Folded(name), std::move(name));

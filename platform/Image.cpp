@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -21,7 +22,9 @@ Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transpar
     if (!rgb)
         throw std::runtime_error(std::string("Picture cannot be converted: ") + SDL_GetError());
 
+    static std::atomic<std::uint64_t> lastIdentity{0};
     Image image;
+    image.m_identity = ++lastIdentity;
     image.m_sourceBitsPerPixel = surface->format->BitsPerPixel;
     image.m_transparency = transparency;
     image.m_pixels = Bitmap(rgb->w, rgb->h);

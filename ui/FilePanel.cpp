@@ -72,7 +72,8 @@ void FilePanel::setFolder(const std::filesystem::path& folder) {
     if (withoutTrailingSeparator(folder) == withoutTrailingSeparator(m_folder))
         return;
     m_folder = folder;
-    rereadList();
+    // The list itself is read when the panel opens, which it does on every open.
+    level::EnterFolder(m_folder);
 }
 
 void FilePanel::rereadList() {
