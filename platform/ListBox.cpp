@@ -105,7 +105,6 @@ std::string_view ListBox::item(int index) const {
 }
 
 void ListBox::setItems(const std::vector<std::string>& items) {
-    const bool hadSelection = m_selectedIndex.has_value();
     std::size_t length = 0;
     for (const std::string& text : items)
         length += text.size();
@@ -117,7 +116,12 @@ void ListBox::setItems(const std::vector<std::string>& items) {
         packed += text;
         ends.push_back(static_cast<std::uint32_t>(packed.size()));
     }
-    m_itemText = std::move(packed);
+    setItems(std::move(packed), std::move(ends));
+}
+
+void ListBox::setItems(std::string text, std::vector<std::uint32_t> ends) {
+    const bool hadSelection = m_selectedIndex.has_value();
+    m_itemText = std::move(text);
     m_itemEnds = std::move(ends);
     m_selectedIndex.reset();
     m_topIndex = 0;

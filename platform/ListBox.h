@@ -31,6 +31,8 @@ public:
     std::string_view item(int index) const;
     // Replaces the entries; afterwards nothing is selected and the first entry is at the top.
     void setItems(const std::vector<std::string>& items);
+    // The same from packed entries: their texts one after another, and where each ends.
+    void setItems(std::string text, std::vector<std::uint32_t> ends);
 
     std::optional<int> selectedIndex() const { return m_selectedIndex; }
     // Selects an entry and scrolls it into view; std::nullopt, or an index that is not an

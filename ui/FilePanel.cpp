@@ -78,7 +78,8 @@ void FilePanel::setFolder(const std::filesystem::path& folder) {
 
 void FilePanel::rereadList() {
     level::EnterFolder(m_folder);
-    m_files->setItems(level::ListLevelFiles(m_folder));
+    level::PackedNames names = level::ListLevelFilesPacked(m_folder);
+    m_files->setItems(std::move(names.text), std::move(names.ends));
 }
 
 } // namespace ui
