@@ -54,7 +54,11 @@ PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
     // Each name beside its case-folded form, which is what the order goes by.
     std::string folded;
     std::string names;
-    std::vector<std::uint32_t> starts;
+    struct Span {
+        std::uint32_t start;
+        std::uint32_t length;
+    };
+    std::vector<Span> spans;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
@@ -66,28 +70,26 @@ PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
         const std::string_view name(entry->d_name);
         if (!IsLevelFileName(name) || !IsRegularFile(::dirfd(directory.get()), *entry))
             continue;
-        starts.push_back(static_cast<std::uint32_t>(names.size()));
+        spans.push_back(
+            {static_cast<std::uint32_t>(names.size()), static_cast<std::uint32_t>(name.size())});
         names += name;
-        names += '\0';
         for (const char c : name)
             folded += FoldCase(c);
-        folded += '\0';
     }
     // The folded forms first, then the names themselves for names equal but for case.
-    const auto at = [](const std::string& text, std::uint32_t start) {
-        return std::string_view(text.data() + start);
+    const auto at = [](const std::string& text, Span span) {
+        return std::string_view(text).substr(span.start, span.length);
     };
-    std::vector<std::uint32_t> order(starts);
-    std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) {
+    std::ranges::sort(spans, [&](Span a, Span b) {
         const int byFold = at(folded, a).compare(at(folded, b));
         return byFold != 0 ? byFold < 0 : at(names, a) < at(names, b);
     });
 
     PackedNames packed;
-    packed.text.reserve(names.size() - starts.size());
-    packed.ends.reserve(order.size());
-    for (const std::uint32_t start : order) {
-        packed.text += at(names, start);
+    packed.text.reserve(names.size());
+    packed.ends.reserve(spans.size());
+    for (const Span span : spans) {
+        packed.text += at(names, span);
         packed.ends.push_back(static_cast<std::uint32_t>(packed.text.size()));
     }
     return packed;
