@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 
+#include "platform/FailureReport.h"
 #include "platform/Sdl.h"
 
 #include <algorithm>
@@ -177,8 +178,10 @@ void Display::setIcon(const Image& icon) {
         return;
     SurfacePointer surface{
         SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 16, SDL_PIXELFORMAT_RGB565)};
-    if (!surface)
+    if (!surface) {
+        ReportFailure(PlatformFailure::WindowIcon, SDL_GetError());
         return;
+    }
     for (int y = 0; y < icon.height(); ++y)
         std::memcpy(static_cast<unsigned char*>(surface->pixels) + y * surface->pitch,
                     icon.pixels().row(y), sizeof(Pixel) * icon.width());

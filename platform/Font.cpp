@@ -1,5 +1,7 @@
 #include "platform/Font.h"
 
+#include "platform/FailureReport.h"
+
 #include "assets/Assets.h"
 #include "platform/Sdl.h"
 
@@ -162,11 +164,12 @@ Font::Coverage Font::render(const std::string& utf8) const {
     // Rendered in white: SDL_ttf puts the glyph coverage into the alpha channel.
     SurfacePointer surface(
         TTF_RenderUTF8_Blended(handle().font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!surface)
+    SurfacePointer pixels(
+        surface ? SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+    if (!pixels || SDL_LockSurface(pixels.get()) != 0) {
+        ReportFailure(PlatformFailure::TextRendering, SDL_GetError());
         return {};
-    SurfacePointer pixels(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!pixels || SDL_LockSurface(pixels.get()) != 0)
-        return {};
+    }
     Coverage coverage;
     coverage.width = pixels->w;
     coverage.height = pixels->h;

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/DirtyArea.h"
 #include "platform/Display.h"
+#include "platform/FailureReport.h"
 #include "platform/Image.h"
 #include "platform/MessageBox.h"
 #include "platform/Pixels.h"
@@ -336,6 +337,28 @@ TEST_F(Routing, AFrameTheFramebufferRefusedIsPresentedAgainNextTime) {
         application.display().setCallCheck({});
         application.present();
         EXPECT_FALSE(application.screenChanged()) << static_cast<int>(failing);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FailureReport, EachKindIsWrittenOnceWithItsDetail) {
+    struct Row {
+        PlatformFailure kind;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {PlatformFailure::TextRendering, "Pelkar_Editor: Text cannot be drawn: out of memory\n"},
+        {PlatformFailure::WindowIcon,
+         "Pelkar_Editor: The window icon cannot be set: out of memory\n"},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(ReportFailure(row.kind, "out of memory"));
+        EXPECT_FALSE(ReportFailure(row.kind, "out of memory"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.expected);
     }
 }
 
