@@ -47,6 +47,15 @@ void DXDraw::fill(platform::Pixel colour) {
     invalidate();
 }
 
+void DXDraw::fill(platform::Pixel colour, platform::Rect area) {
+    const platform::Rect filled = area.intersected(m_back.target().bounds());
+    platform::FillRect(m_back.target(), filled, colour);
+    m_drawnOn = m_drawnOn || !filled.isEmpty();
+    for (RecentDraw& recent : m_recentDraws)
+        recent.changedSince = recent.changedSince.united(filled.intersected(recent.area));
+    invalidate(area);
+}
+
 void DXDraw::draw(const platform::Image& picture, platform::Point at) {
     const platform::PixelTarget target = m_back.target();
     const platform::Rect area =

@@ -35,6 +35,7 @@ public:
 
     const platform::Bitmap& backSurface() const { return m_back; }
     void fill(platform::Pixel colour);
+    void fill(platform::Pixel colour, platform::Rect area);
     // Draws a picture onto the back surface. A picture drawn again where it was drawn last
     // (the overlay, every frame) is drawn only over what changed beneath it since.
     void draw(const platform::Image& picture, platform::Point at);
