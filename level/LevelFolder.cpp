@@ -1,6 +1,7 @@
 #include "level/LevelFolder.h"
 
 #include "level/IoError.h"
+#include "level/LetterCase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,24 +14,10 @@ namespace level {
 
 namespace {
 
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    std::ranges::transform(folded, folded.begin(), FoldCase);
-    return folded;
-}
-
 bool IsLevelFileName(std::string_view name) {
     constexpr std::string_view kExtension = ".pkr";
     return !name.starts_with('.') && name.size() > kExtension.size() &&
-           Folded(name.substr(name.size() - kExtension.size())) == kExtension;
-}
-
-[[noreturn]] void ThrowFor(const std::error_code& error) {
-    throw IoError(IoCodeFromErrno(error.value()));
+           EqualIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 } // namespace
@@ -39,13 +26,13 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);
     if (error) {
-        ThrowFor(error);
+        ThrowIoErrorFromErrno(error.value());
     }
     // Each name with its case-folded form, which is what the order goes by.
     std::vector<std::pair<std::string, std::string>> found;
     for (; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         if (error) {
-            ThrowFor(error);
+            ThrowIoErrorFromErrno(error.value());
         }
         std::string name = entry->path().filename().string();
         if (!IsLevelFileName(name)) {
@@ -56,10 +43,10 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
         if (!std::filesystem::is_regular_file(entry->status(statusError))) {
             continue;
         }
-        found.emplace_back(Folded(name), std::move(name));
+        found.emplace_back(FoldCase(name), std::move(name));
     }
     if (error) {
-        ThrowFor(error);
+        ThrowIoErrorFromErrno(error.value());
     }
     std::ranges::sort(found);
 
@@ -73,7 +60,7 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
 
 void EnterFolder(const std::filesystem::path& folder) {
     if (::chdir(folder.c_str()) != 0) {
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     }
 }
 
