@@ -10,7 +10,8 @@
 // keeps its permission bits (and, as far as the system allows, its owner). Only where no file
 // can be created in that folder (the folder is not writable but the file is) is the target
 // written over in place instead: the new bytes over the old ones, then the file cut to their
-// length, so that a save stopped half-way leaves old and new records mixed, never an empty file.
+// length, so that a save stopped half-way leaves the old bytes, the new ones or a mix of the two,
+// never an empty file.
 #pragma once
 
 #include "level/FileDescriptor.h"
