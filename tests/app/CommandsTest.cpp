@@ -289,4 +289,18 @@ TEST_F(Commands, ListShowsLevelFilesOnlySortedIgnoringCase) {
     EXPECT_EQ(m_form->filePanel().files().items(), (std::vector<std::string>{"A.PKR", "b.pkr"}));
 }
 
+TEST_F(Commands, SavingOverALoopOfSymbolicLinksIsAnInvalidFilename) {
+    std::filesystem::create_symlink("b.pkr", file("a.pkr"));
+    std::filesystem::create_symlink("a.pkr", file("b.pkr"));
+    paint(1, {20, 15});
+    command(Command::Save);
+    replaceName("a.pkr");
+    key(Key::Enter);
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "Invalid filename.");
+    EXPECT_EQ(std::filesystem::read_symlink(file("a.pkr")), "b.pkr");
+    EXPECT_EQ(std::filesystem::read_symlink(file("b.pkr")), "a.pkr");
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
+}
+
 } // namespace
