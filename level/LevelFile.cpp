@@ -14,23 +14,10 @@ namespace level {
 
 namespace {
 
-using LevelBytes = std::array<unsigned char, kLevelFileSize>;
-
-LevelBytes Encode(const LevelGrid& grid) {
-    LevelBytes bytes;
-    std::size_t offset = 0;
-    for (const TileType cell : grid.cells()) {
-        const auto value = static_cast<std::uint32_t>(cell);
-        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
-            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
-        }
-    }
-    return bytes;
-}
-
 // Puts the first count bytes of a file into the cells as if each record had been read straight
 // into its cell: a cell whose record is cut short gets only its low-order bytes replaced.
-void Apply(const LevelBytes& bytes, std::size_t count, LevelGrid& grid) {
+void Apply(std::span<const unsigned char, kLevelFileSize> bytes, std::size_t count,
+           LevelGrid& grid) {
     const auto cells = grid.cells();
     for (std::size_t offset = 0; offset < count; ++offset) {
         const std::size_t index = offset / kRecordSize;
@@ -42,6 +29,24 @@ void Apply(const LevelBytes& bytes, std::size_t count, LevelGrid& grid) {
 }
 
 } // namespace
+
+LevelBytes EncodeLevel(const LevelGrid& grid) {
+    LevelBytes bytes;
+    std::size_t offset = 0;
+    for (const TileType cell : grid.cells()) {
+        const auto value = static_cast<std::uint32_t>(cell);
+        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
+            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
+        }
+    }
+    return bytes;
+}
+
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes) {
+    LevelGrid grid;
+    Apply(bytes, bytes.size(), grid);
+    return grid;
+}
 
 void LoadLevel(const std::string& fileName, LevelGrid& grid) {
     LoadLevel(fileName, grid, SystemFileSystem());
@@ -101,7 +106,7 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
 }
 
 void SaveLevel(const std::string& fileName, const LevelGrid& grid, FileSystem& fileSystem) {
-    const LevelBytes bytes = Encode(grid);
+    const LevelBytes bytes = EncodeLevel(grid);
     SaveFile file(fileName, fileSystem);
     file.write(bytes);
     file.commit();

@@ -7,13 +7,21 @@
 #include "level/FileSystem.h"
 #include "level/LevelGrid.h"
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace level {
 
 inline constexpr std::size_t kRecordSize = 4;
 inline constexpr std::size_t kLevelFileSize = kCellCount * kRecordSize;
+
+using LevelBytes = std::array<unsigned char, kLevelFileSize>;
+
+// The file's bytes for the cells, and the cells for a file's bytes.
+LevelBytes EncodeLevel(const LevelGrid& grid);
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes);
 
 // Reads the first 1056 bytes of an existing file into the cells, in order. The file is opened for
 // reading and writing, so a read-only file cannot be loaded. Throws IoError: 2 for a missing file,
