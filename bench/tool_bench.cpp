@@ -82,8 +82,6 @@ void BM_CheckTenThousandLevels(benchmark::State& state) {
         arguments.push_back(Levels() / ("level" + std::to_string(index) + ".pkr"));
     for (auto _ : state)
         RunTool(state, arguments);
-    state.counters["per_file_us"] = benchmark::Counter(
-        10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CheckTenThousandLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
 
