@@ -1,12 +1,13 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install the Debian packages the build needs when any is missing, configure CMake into
 # build/ and build; `run` then starts the editor, `test` runs every test through CTest: the
-# Release build, the level reader's fuzzer for a minute, then the same tests built with
+# Release build, the level readers' fuzzers for a minute, then the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, one phase after the other (also under -j).
 # `make bench` measures and writes docs/performance.md.
 
 PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
-            imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace
+            imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
+            libpng-dev git
 BUILD    := build
 SANITIZE := build-sanitize
 JOBS     := $(shell nproc 2>/dev/null || echo 2)

@@ -86,7 +86,7 @@ void TForm1::DXDrawInitialize() {
 }
 
 void TForm1::DXTimerTimer() {
-    DXDraw->draw(DXImageList.find("cells"), {16, 11});
+    DXDraw->draw(DXImageList.find(screen::kGridOverlayName), screen::kGridOverlayOrigin);
     DXDraw->draw(DXImageList.find("Author"), {600, 380});
     DXDraw->present();
 }

@@ -24,7 +24,7 @@ public:
     platform::Application& application() { return *m_application; }
     app::TForm1& form() { return *m_form; }
     // The editor's program folder, where its level files are listed from.
-    const std::filesystem::path& folder() const { return m_folder; }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
     // Runs the start-up steps (activation, show, surface initialisation) without the loop.
     void start();

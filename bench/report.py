@@ -412,6 +412,19 @@ the editor and the benchmark library."""),
     ], method="""
 `bench/level_bench` (wall-clock time) works on real files in a temporary folder; a save includes
 its fsync calls, so it measures the disk as much as the code."""),
+
+    Section("Command-line tool", [
+        Row("check, 10,000 level files", gbench("tool.json", "BM_CheckTenThousandLevels", scale=MS),
+            "ms", 1),
+        Row("  per file", gbench("tool.json", "BM_CheckTenThousandLevels", scale=1e-4), "µs", 1),
+        Row("render of one level to PNG", gbench("tool.json", "BM_RenderOneLevel", scale=MS), "ms",
+            1),
+        Row("show of one level (what git's textconv runs per file)",
+            gbench("tool.json", "BM_ShowOneLevel", scale=MS), "ms", 1),
+    ], method="""
+`bench/tool_bench` (wall-clock time) runs `pelkar-level` as scripts do, one whole process per
+sample from start to exit, with no display: `check` of 10,000 level files of a temporary folder
+named on one command line, `render` of one level to a PNG file, `show` of one level."""),
 ]
 
 

@@ -17,7 +17,8 @@ namespace {
 
 // Puts the first count bytes of a file into the cells as if each record had been read straight
 // into its cell: a cell whose record is cut short gets only its low-order bytes replaced.
-void Apply(const LevelFileBytes& bytes, std::size_t count, LevelGrid& grid) {
+void Apply(std::span<const unsigned char, kLevelFileSize> bytes, std::size_t count,
+           LevelGrid& grid) {
     const auto cells = grid.cells();
     for (std::size_t offset = 0; offset < count; ++offset) {
         const std::size_t index = offset / kRecordSize;
@@ -40,6 +41,12 @@ LevelFileBytes EncodeLevel(const LevelGrid& grid) {
         }
     }
     return bytes;
+}
+
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes) {
+    LevelGrid grid;
+    Apply(bytes, bytes.size(), grid);
+    return grid;
 }
 
 void LoadLevel(const std::string& fileName, LevelGrid& grid) {

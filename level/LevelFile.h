@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace level {
@@ -18,8 +19,9 @@ inline constexpr std::size_t kLevelFileSize = kCellCount * kRecordSize;
 
 using LevelFileBytes = std::array<unsigned char, kLevelFileSize>;
 
-// The bytes of the level file that holds the grid.
+// The file's bytes for the cells, and the cells for a file's bytes.
 LevelFileBytes EncodeLevel(const LevelGrid& grid);
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes);
 
 // Reads the first 1056 bytes of an existing file into the cells, in order. The file is opened for
 // reading and writing, so a read-only file cannot be loaded. Throws IoError: 2 for a missing file,
