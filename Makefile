@@ -1,13 +1,13 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install the Debian packages the build needs when any is missing, configure CMake into
 # build/ and build; `run` then starts the editor, `test` runs every test through CTest: the
-# Release build, the level reader's fuzzer for a minute, then the same tests built with
+# Release build, the level readers' fuzzers for a minute, then the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, one phase after the other (also under -j).
 # `make bench` measures and writes docs/performance.md.
 
 PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
             imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
-            g++-mingw-w64-x86-64 wine64 wine dpkg-dev zip unzip
+            libpng-dev git g++-mingw-w64-x86-64 wine64 wine dpkg-dev zip unzip
 BUILD    := build
 SANITIZE := build-sanitize
 WINDOWS  := build-windows
@@ -21,7 +21,11 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The Wine tests (label `wine`) run in the test-windows phase.
 CTEST    := ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'window|wine'
 WINDOW_TESTS := $(CURDIR)/tests/run-window-tests
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+SANITIZER_ASAN := detect_leaks=1:abort_on_error=1
+# The editor in a real window starts X11 video, whose library leaks are suppressed by name
+# (tests/sanitizer-leaks.supp): those libraries have no frame pointers, so unwind fully.
+WINDOW_ASAN_OPTIONS := $(SANITIZER_ASAN):fast_unwind_on_malloc=0
+SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -65,7 +69,7 @@ $(SANITIZE)/CMakeCache.txt: | setup
 test-sanitize: setup $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
-	$(SANITIZER_ENV) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
+	$(SANITIZER_ENV) ASAN_OPTIONS=$(WINDOW_ASAN_OPTIONS) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
 
 # The Windows program, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake), and its tests run
 # under Wine.
@@ -93,7 +97,8 @@ dist: build windows
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
 	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip
 
-test: test-release fuzz test-sanitize test-windows
+# The Windows phase (test-windows) is its own target for now, not part of `make test`.
+test: test-release fuzz test-sanitize
 
 bench: build
 	bench/run

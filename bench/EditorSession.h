@@ -4,6 +4,7 @@
 // server, dummy with SDL_VIDEODRIVER=dummy).
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "app/TForm1.h"
 #include "platform/Application.h"
 
@@ -22,6 +23,8 @@ public:
 
     platform::Application& application() { return *m_application; }
     app::TForm1& form() { return *m_form; }
+    // The editor's program folder, where its level files are listed from.
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
     // Runs the start-up steps (activation, show, surface initialisation) without the loop.
     void start();
@@ -31,7 +34,7 @@ public:
     std::string framebufferDescription() const;
 
 private:
-    std::filesystem::path m_folder;
+    testsupport::TemporaryFolder m_folder; // the program folder, removed after the session
     std::unique_ptr<platform::Application> m_application;
     std::unique_ptr<app::TForm1> m_form;
 };

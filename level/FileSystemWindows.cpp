@@ -1,7 +1,8 @@
 // The file system seam on Windows: each member makes the Win32 call in place of the POSIX one
-// (CreateFileW, ReadFile, WriteFile, FlushFileBuffers, ReplaceFileW / MoveFileExW) on a C
-// runtime descriptor that owns the file's handle, so that FileDescriptor closes it. A failure
-// returns -1 and leaves the Windows error code in GetLastError(). Paths are UTF-8.
+// (CreateFileW, ReadFile, WriteFile, SetEndOfFile, FlushFileBuffers, ReplaceFileW /
+// MoveFileExW) on a C runtime descriptor that owns the file's handle, so that FileDescriptor
+// closes it. A failure returns -1 and leaves the Windows error code in GetLastError(). Paths
+// are UTF-8.
 #include "level/FileSystem.h"
 
 #include "level/WindowsSystem.h"
@@ -126,6 +127,31 @@ ssize_t FileSystem::write(int descriptor, const void* data, std::size_t size) {
     if (!::WriteFile(HandleOf(descriptor), data, Chunk(size), &written, nullptr))
         return -1;
     return static_cast<ssize_t>(written);
+}
+
+int FileSystem::truncate(int descriptor, off_t length) {
+    const HANDLE handle = HandleOf(descriptor);
+    LARGE_INTEGER position{};
+    position.QuadPart = length;
+    return ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle) ? 0
+                                                                                               : -1;
+}
+
+// The .exe's status as the C runtime's stat gives it (SaveFile compares the .exe's full path).
+int FileSystem::programStatus(struct stat& status) {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0)
+            return -1;
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    return ::stat(Utf8(program).c_str(), &status);
 }
 
 int FileSystem::fsync(int descriptor) {

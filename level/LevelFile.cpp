@@ -1,6 +1,7 @@
 #include "level/LevelFile.h"
 
 #include "level/FileDescriptor.h"
+#include "level/FileRules.h"
 #include "level/IoError.h"
 #include "level/LevelRecords.h"
 
@@ -18,20 +19,16 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     FileDescriptor file(
         fileSystem.open(fileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (!file.isOpen()) {
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     }
-    // Permission bits that grant write to no one make the file read-only, for the superuser too
-    // (whose open succeeds regardless).
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
-        throw IoError(kFileAccessDenied);
-    }
+    RequireWritableRegularFile(status);
 
     // The whole level in one read; only partial reads and signals make it loop.
-    LevelBytes bytes;
+    LevelFileBytes bytes;
     std::size_t count = 0;
     int readError = 0;
     while (count < bytes.size()) {
@@ -52,7 +49,7 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     // What was read before a failure has reached its cells, as it would record by record.
     Apply(bytes, count, grid);
     if (readError != 0) {
-        throw IoError(IoCodeFromErrno(readError));
+        ThrowIoErrorFromErrno(readError);
     }
     if (count < bytes.size()) {
         throw IoError(kReadBeyondEndOfFile);

@@ -32,7 +32,7 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     }
 
     // The whole level in one read; only partial reads make it loop.
-    LevelBytes bytes;
+    LevelFileBytes bytes;
     std::size_t count = 0;
     unsigned long readError = 0;
     while (count < bytes.size()) {

@@ -3,11 +3,13 @@
 #include "level/LevelFolder.h"
 
 #include "level/IoError.h"
+#include "level/LetterCase.h"
 #include "level/WindowsSystem.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -15,20 +17,10 @@ namespace level {
 
 namespace {
 
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    std::ranges::transform(folded, folded.begin(), FoldCase);
-    return folded;
-}
-
 bool IsLevelFileName(std::string_view name) {
     constexpr std::string_view kExtension = ".pkr";
     return name.size() > kExtension.size() &&
-           Folded(name.substr(name.size() - kExtension.size())) == kExtension;
+           EqualIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 struct SearchCloser {
@@ -38,7 +30,7 @@ struct SearchCloser {
 
 } // namespace
 
-std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
+PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
     constexpr DWORD kLeftOut =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     // Every name, matched here rather than by the system, which would match short 8.3 names too.
@@ -62,7 +54,7 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
             continue; // a name no UTF-8 can hold could not be opened again
         }
         if (IsLevelFileName(name)) {
-            levels.emplace_back(Folded(name), std::move(name));
+            levels.emplace_back(FoldCase(name), std::move(name));
         }
     } while (::FindNextFileW(search, &found));
     if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
@@ -70,10 +62,23 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
     }
     std::ranges::sort(levels);
 
+    PackedNames packed;
+    packed.ends.reserve(levels.size());
+    for (const auto& [folded, name] : levels) {
+        packed.text += name;
+        packed.ends.push_back(static_cast<std::uint32_t>(packed.text.size()));
+    }
+    return packed;
+}
+
+std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
+    const PackedNames packed = ListLevelFilesPacked(folder);
     std::vector<std::string> names;
-    names.reserve(levels.size());
-    for (auto& [folded, name] : levels) {
-        names.push_back(std::move(name));
+    names.reserve(packed.ends.size());
+    std::uint32_t start = 0;
+    for (const std::uint32_t end : packed.ends) {
+        names.push_back(packed.text.substr(start, end - start));
+        start = end;
     }
     return names;
 }

@@ -8,8 +8,20 @@
 
 namespace level {
 
-LevelBytes Encode(const LevelGrid& grid) {
-    LevelBytes bytes;
+void Apply(std::span<const unsigned char, kLevelFileSize> bytes, std::size_t count,
+           LevelGrid& grid) {
+    const auto cells = grid.cells();
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        const std::size_t index = offset / kRecordSize;
+        const unsigned shift = 8 * (offset % kRecordSize);
+        auto value = static_cast<std::uint32_t>(cells[index]);
+        value = (value & ~(std::uint32_t{0xFF} << shift)) | (std::uint32_t{bytes[offset]} << shift);
+        cells[index] = static_cast<TileType>(value);
+    }
+}
+
+LevelFileBytes EncodeLevel(const LevelGrid& grid) {
+    LevelFileBytes bytes;
     std::size_t offset = 0;
     for (const TileType cell : grid.cells()) {
         const auto value = static_cast<std::uint32_t>(cell);
@@ -20,15 +32,10 @@ LevelBytes Encode(const LevelGrid& grid) {
     return bytes;
 }
 
-void Apply(const LevelBytes& bytes, std::size_t count, LevelGrid& grid) {
-    const auto cells = grid.cells();
-    for (std::size_t offset = 0; offset < count; ++offset) {
-        const std::size_t index = offset / kRecordSize;
-        const unsigned shift = 8 * (offset % kRecordSize);
-        auto value = static_cast<std::uint32_t>(cells[index]);
-        value = (value & ~(std::uint32_t{0xFF} << shift)) | (std::uint32_t{bytes[offset]} << shift);
-        cells[index] = static_cast<TileType>(value);
-    }
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes) {
+    LevelGrid grid;
+    Apply(bytes, bytes.size(), grid);
+    return grid;
 }
 
 void LoadLevel(const std::string& fileName, LevelGrid& grid) {
@@ -40,7 +47,7 @@ void SaveLevel(const std::string& fileName, const LevelGrid& grid) {
 }
 
 void SaveLevel(const std::string& fileName, const LevelGrid& grid, FileSystem& fileSystem) {
-    const LevelBytes bytes = Encode(grid);
+    const LevelFileBytes bytes = EncodeLevel(grid);
     SaveFile file(fileName, fileSystem);
     file.write(bytes);
     file.commit();

@@ -1,7 +1,8 @@
-// SaveFile on Windows: the data goes to a new temporary file ".<name>.XXXXXX" in the target's
-// folder, which commit() flushes (FlushFileBuffers) and puts in the target's place (ReplaceFileW,
-// keeping the old file's attributes, or MoveFileExW with MOVEFILE_WRITE_THROUGH for a new
-// level). Where no file can be created in that folder the target is rewritten in place.
+// SaveFile on Windows: the data goes to a new temporary file (kTemporaryNamePrefix and six
+// letters or digits) in the target's folder, which commit() flushes (FlushFileBuffers) and puts
+// in the target's place (ReplaceFileW, keeping the old file's attributes, or MoveFileExW with
+// MOVEFILE_WRITE_THROUGH for a new level). Where no file can be created in that folder the
+// target is written over in place and then cut to the written length.
 #include "level/SaveFile.h"
 
 #include "level/IoError.h"
@@ -9,7 +10,6 @@
 
 #include <windows.h>
 
-#include <cctype>
 #include <fcntl.h>
 
 namespace level {
@@ -22,36 +22,40 @@ std::string FolderPart(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-constexpr std::size_t kTemporarySuffixLength = 6;
-
-// Whether `entry` is a temporary file of an earlier save of `name` (".<name>.XXXXXX").
-bool IsTemporaryOf(const std::string& entry, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + kTemporarySuffixLength || !entry.starts_with(prefix))
-        return false;
-    for (std::size_t index = prefix.size(); index < entry.size(); ++index)
-        if (!std::isalnum(static_cast<unsigned char>(entry[index])))
-            return false;
-    return true;
+// The full path of a name, or "" when it has none.
+std::wstring FullPath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return std::wstring();
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
 }
 
-// Removes what killed saves of the same level left behind; best effort.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(Utf16(folder + "." + name + ".*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        try {
-            const std::string entry = Utf8(found.cFileName);
-            if (IsTemporaryOf(entry, name))
-                ::DeleteFileW(Utf16(folder + entry).c_str());
-        } catch (const IoError&) {
+// Whether the file at path is the running program's own .exe (Windows names ignore case).
+bool IsRunningProgram(const std::string& path) {
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0)
+            return false;
+        if (length < program.size()) {
+            program.resize(length);
+            break;
         }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+        program.resize(program.size() * 2);
+    }
+    const std::wstring target = FullPath(Utf16(path));
+    return !target.empty() &&
+           ::CompareStringOrdinal(target.c_str(), static_cast<int>(target.size()), program.c_str(),
+                                  static_cast<int>(program.size()), TRUE) == CSTR_EQUAL;
 }
 
 } // namespace
@@ -75,18 +79,21 @@ SaveFile::SaveFile(const std::string& fileName, FileSystem& fileSystem) : m_file
         if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
             throw IoError(kFileAccessDenied);
         }
+        // Replacing it would leave the program running from a file that is gone.
+        if (IsRunningProgram(m_targetPath)) {
+            throw IoError(kFileAccessDenied);
+        }
     } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
         throw IoError(IoCodeFromWindowsError(error));
     }
 
     const std::string folder = FolderPart(m_targetPath);
-    m_name = m_targetPath.substr(folder.size());
-    if (m_name.empty()) {
+    if (m_targetPath.size() == folder.size()) {
         throw IoError(kInvalidFilename); // "something\" names a folder, not a file
     }
     m_folderPath = folder;
 
-    std::string pathTemplate = folder + "." + m_name + ".XXXXXX";
+    std::string pathTemplate = folder + std::string(kTemporaryNamePrefix) + "XXXXXX";
     const int descriptor = m_fileSystem.createTemporary(pathTemplate.data());
     if (descriptor >= 0) {
         m_file = FileDescriptor(descriptor);
@@ -97,12 +104,15 @@ SaveFile::SaveFile(const std::string& fileName, FileSystem& fileSystem) : m_file
     // No file can be made beside the target (a folder the user may not write to, or a name so
     // long that the temporary name does not fit): rewrite the target itself.
     const DWORD error = ::GetLastError();
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_FILENAME_EXCED_RANGE &&
-        error != ERROR_INVALID_NAME) {
+    // A level that does not exist yet cannot be made there either.
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (error != ERROR_ACCESS_DENIED && error != ERROR_FILENAME_EXCED_RANGE &&
+         error != ERROR_INVALID_NAME)) {
         throw IoError(IoCodeFromWindowsError(error));
     }
-    m_file =
-        FileDescriptor(m_fileSystem.open(m_targetPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0));
+    // Not truncated on opening: commit() cuts the file to the written length only after the new
+    // data is in it, so that a save stopped half-way never leaves an empty file.
+    m_file = FileDescriptor(m_fileSystem.open(m_targetPath.c_str(), O_WRONLY, 0));
     if (!m_file.isOpen()) {
         ThrowLastWindowsError();
     }
@@ -117,23 +127,27 @@ void SaveFile::write(std::span<const unsigned char> data) {
         if (written == 0) {
             throw IoError(kDiskFull);
         }
+        m_written += static_cast<std::size_t>(written);
         data = data.subspan(static_cast<std::size_t>(written));
     }
 }
 
 void SaveFile::commit() {
+    const bool inPlace = m_temporary.path.empty();
+    if (inPlace && m_fileSystem.truncate(m_file.get(), static_cast<off_t>(m_written)) != 0) {
+        ThrowLastWindowsError();
+    }
     if (m_fileSystem.fsync(m_file.get()) != 0) {
         ThrowLastWindowsError();
     }
     m_file.close();
-    if (m_temporary.path.empty()) {
-        return; // written in place
+    if (inPlace) {
+        return;
     }
     if (m_fileSystem.rename(m_temporary.path.c_str(), m_targetPath.c_str()) != 0) {
         ThrowLastWindowsError();
     }
     m_temporary.path.clear(); // it is the target now
-    RemoveStaleTemporaries(m_folderPath, m_name);
 }
 
 } // namespace level

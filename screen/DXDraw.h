@@ -8,20 +8,15 @@
 #include "platform/Image.h"
 #include "platform/Pixels.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace screen {
-
-enum class DrawOption : unsigned { FullScreen = 1 };
 
 class DXDraw : public platform::Control {
 public:
     explicit DXDraw(platform::Application& application);
-
-    void addOption(DrawOption option) { m_options |= static_cast<unsigned>(option); }
-    bool hasOption(DrawOption option) const {
-        return (m_options & static_cast<unsigned>(option)) != 0;
-    }
 
     // Brings the surface up once: the display switches to full screen, the back surface starts
     // black, then onInitialize runs. Throws when the display cannot be switched.
@@ -34,6 +29,8 @@ public:
     const platform::Bitmap& backSurface() const { return m_back; }
     void fill(platform::Pixel colour);
     void fill(platform::Pixel colour, platform::Rect area);
+    // Draws a picture onto the back surface. A picture drawn again where it was drawn last
+    // (the overlay, every frame) is drawn only over what changed beneath it since.
     void draw(const platform::Image& picture, platform::Point at);
     // Shows the back surface, with the controls laid over it; does nothing unless canDraw().
     void present();
@@ -45,9 +42,20 @@ protected:
                platform::Rect clip) const override;
 
 private:
+    // A picture as it was last drawn at a place, and the part of its area that other drawing
+    // has changed since.
+    struct RecentDraw {
+        std::uint64_t picture = 0;
+        platform::Point at;
+        platform::Rect area;
+        platform::Rect changedSince;
+    };
+    static constexpr std::size_t RecentDrawCount = 4;
+
     platform::Application& m_application;
-    platform::Bitmap m_back{platform::kPictureSize.width, platform::kPictureSize.height};
-    unsigned m_options = 0;
+    platform::Bitmap m_back{platform::kPictureSize.width, platform::kPictureSize.height}; // black
+    bool m_drawnOn = false;                // since the back surface was last made black
+    std::vector<RecentDraw> m_recentDraws; // the most recent first
     bool m_initialized = false;
     bool m_initializing = false;
 };

@@ -1,24 +1,11 @@
 #include "screen/Tiles.h"
 
-#include <string>
-
 namespace screen {
-
-TilePictures::TilePictures(const DXImageList& catalogue) {
-    for (level::TileType type = 0; type < level::kTileTypeCount; ++type)
-        m_pictures[type] = &catalogue.find("typ" + std::to_string(type));
-}
-
-const platform::Image* TilePictures::forType(level::TileType type) const {
-    return level::IsTileType(type) ? m_pictures[type] : nullptr;
-}
 
 void DrawTile(DXDraw& surface, const TilePictures& pictures, level::TileType type,
               level::CellIndex cell) {
-    if (const platform::Image* picture = pictures.forType(type)) {
-        const level::ScreenPoint origin = level::CellOrigin(cell);
-        surface.draw(*picture, {origin.x, origin.y});
-    }
+    if (const auto drawing = TileDrawingFor(pictures, type, cell))
+        surface.draw(*drawing->picture, drawing->at);
 }
 
 void RedrawCell(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid,

@@ -7,22 +7,11 @@
 #include "platform/Geometry.h"
 #include "screen/DXDraw.h"
 #include "screen/DXImageList.h"
+#include "screen/GridArea.h"
 
-#include <array>
 #include <optional>
 
 namespace screen {
-
-// The pictures of tile types 0 to 4, looked up once.
-class TilePictures {
-public:
-    explicit TilePictures(const DXImageList& catalogue);
-    // nullptr for a value that is not a tile type.
-    const platform::Image* forType(level::TileType type) const;
-
-private:
-    std::array<const platform::Image*, level::kTileTypeCount> m_pictures{};
-};
 
 // Draws the picture of `type` at the cell's origin; a value outside 0 to 4 draws nothing.
 void DrawTile(DXDraw& surface, const TilePictures& pictures, level::TileType type,

@@ -113,13 +113,27 @@ TEST_F(WindowsLevelFileTest, ErrorsForMissingReadOnlyFolderAndBadNames) {
               (std::vector<std::string>{"folder.pkr", "missing.pkr", "readonly.pkr"}));
 }
 
-TEST_F(WindowsLevelFileTest, SaveRemovesTemporaryFilesThatKilledSavesLeft) {
-    for (const char* name :
-         {".level.pkr.a1B2c3", ".level.pkr.zzzzzz", ".other.pkr.a1B2c3", ".level.pkr.short"})
+TEST_F(WindowsLevelFileTest, SaveTouchesNothingElseInTheFolder) {
+    // What killed saves left (under the temporary prefix or not) stays.
+    const std::vector<std::string> others{".level.pkr.a1B2c3", ".pkr-save.a1B2c3", "other.pkr"};
+    for (const std::string& name : others)
         test::WriteFile(folder / name, {1});
     SaveLevel(path, LevelGrid{});
     EXPECT_EQ(test::Entries(folder.path()),
-              (std::vector<std::string>{".level.pkr.short", ".other.pkr.a1B2c3", "level.pkr"}));
+              (std::vector<std::string>{".level.pkr.a1B2c3", ".pkr-save.a1B2c3", "level.pkr",
+                                        "other.pkr"}));
+    for (const std::string& name : others)
+        EXPECT_EQ(test::ReadFile(folder / name), Bytes{1}) << name;
+}
+
+TEST_F(WindowsLevelFileTest, SaveRefusesTheRunningProgramsOwnFile) {
+    std::wstring program(MAX_PATH, L'\0');
+    program.resize(::GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+    ASSERT_FALSE(program.empty());
+    const std::string programPath = Utf8(program);
+    const Bytes before = test::ReadFile(programPath);
+    EXPECT_EQ(ErrorCodeOf([&] { SaveLevel(programPath, LevelGrid{}); }), kFileAccessDenied);
+    EXPECT_EQ(test::ReadFile(programPath), before);
 }
 
 // Real calls, except for the one a case sets up to fail with a Windows error code.
@@ -185,6 +199,15 @@ TEST_F(WindowsLevelFileTest, WithoutATemporaryFileTheLevelIsRewrittenInPlace) {
     SaveLevel(path, test::NumberedGrid(), broken);
     EXPECT_EQ(test::ReadFile(path), test::LevelBytes(test::NumberedGrid()));
     EXPECT_EQ(test::Entries(folder.path()), std::vector<std::string>{"level.pkr"});
+}
+
+TEST_F(WindowsLevelFileTest, WithoutATemporaryFileANewLevelIsNotMade) {
+    BrokenFileSystem broken;
+    broken.failing = BrokenFileSystem::Call::CreateTemporary;
+    broken.error = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(ErrorCodeOf([&] { SaveLevel(path, test::NumberedGrid(), broken); }),
+              kFileAccessDenied);
+    EXPECT_TRUE(test::Entries(folder.path()).empty());
 }
 
 TEST(WindowsErrorTest, CodesFromWindowsErrors) {

@@ -1,0 +1,103 @@
+// pelkar-level as scripts run it, a whole process each time: `check` over 10,000 level files (a
+// large project's CI step), `render` of one level to PNG and `show` of one level (what git runs
+// per file with the textconv set-up). Timed by the wall clock, start to exit.
+#include "level/LevelFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kTool = TOOL_PATH;
+
+class BenchFolder {
+public:
+    BenchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tool-bench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_path = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The folder of 10,000 levels (every tile type in each), made once.
+const BenchFolder& Levels() {
+    static const BenchFolder folder = [] {
+        BenchFolder made;
+        level::LevelGrid grid;
+        for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
+            grid.setCell(cell, cell % level::kTileTypeCount);
+        const level::LevelFileBytes bytes = level::EncodeLevel(grid);
+        for (int index = 0; index < 10000; ++index) {
+            const std::string path = made / ("level" + std::to_string(index) + ".pkr");
+            const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (file < 0 ||
+                ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                std::abort();
+            ::close(file);
+        }
+        return made;
+    }();
+    return folder;
+}
+
+// Runs the tool to its end with its output thrown away; the exit status must be 0.
+void RunTool(benchmark::State& state, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    int status = 0;
+    if (posix_spawn(&child, kTool.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        state.SkipWithError("pelkar-level failed");
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void BM_CheckTenThousandLevels(benchmark::State& state) {
+    std::vector<std::string> arguments{"check"};
+    for (int index = 0; index < 10000; ++index)
+        arguments.push_back(Levels() / ("level" + std::to_string(index) + ".pkr"));
+    for (auto _ : state)
+        RunTool(state, arguments);
+}
+BENCHMARK(BM_CheckTenThousandLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenderOneLevel(benchmark::State& state) {
+    const BenchFolder output;
+    for (auto _ : state)
+        RunTool(state, {"render", Levels() / "level0.pkr", "-o", output / "level.png"});
+}
+BENCHMARK(BM_RenderOneLevel)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ShowOneLevel(benchmark::State& state) {
+    for (auto _ : state)
+        RunTool(state, {"show", Levels() / "level0.pkr"});
+}
+BENCHMARK(BM_ShowOneLevel)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

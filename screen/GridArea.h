@@ -1,0 +1,48 @@
+// The grid area of the canvas (x < 780, y < 260 in screen pixels): which picture a cell shows and
+// where, the grid overlay drawn over the cells on every frame, and the whole area drawn into a
+// bitmap of its own. Nothing here needs a display, so programs without a window can draw it too.
+#pragma once
+
+#include "level/LevelGrid.h"
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/Pixels.h"
+#include "screen/DXImageList.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace screen {
+
+// The grid lines: a colour-keyed picture of the catalogue, drawn at this point on every frame.
+inline constexpr std::string_view kGridOverlayName = "cells";
+inline constexpr platform::Point kGridOverlayOrigin{16, 11};
+inline constexpr platform::Size kGridAreaSize{level::kClickAreaRight, level::kClickAreaBottom};
+
+// The pictures of tile types 0 to 4, looked up once.
+class TilePictures {
+public:
+    explicit TilePictures(const DXImageList& catalogue);
+    // nullptr for a value that is not a tile type.
+    const platform::Image* forType(level::TileType type) const;
+
+private:
+    std::array<const platform::Image*, level::kTileTypeCount> m_pictures{};
+};
+
+// What a cell holding `type` draws: its tile picture with the top-left corner at the cell origin.
+struct TileDrawing {
+    const platform::Image* picture = nullptr;
+    platform::Point at;
+};
+// Nothing for a value outside 0 to 4: such a cell draws nothing.
+std::optional<TileDrawing> TileDrawingFor(const TilePictures& pictures, level::TileType type,
+                                          level::CellIndex cell);
+
+// The grid area as the editor shows the level after loading it: black, every cell's picture, and
+// the grid overlay over them.
+platform::Bitmap DrawGridArea(const DXImageList& catalogue, const TilePictures& pictures,
+                              const level::LevelGrid& grid);
+
+} // namespace screen

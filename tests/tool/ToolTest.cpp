@@ -1,0 +1,414 @@
+// pelkar-level run as a program, the way users, CI scripts and git run it: its output, its
+// messages on standard error, its exit statuses and the files it writes or leaves alone, with no
+// display at all.
+#include "ChildProcess.h"
+#include "PngPicture.h"
+#include "RgbImage.h"
+
+#include "level/LevelText.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using window_test::CommandResult;
+using window_test::LaunchOptions;
+using window_test::readWholeFile;
+using window_test::RgbImage;
+using window_test::writeWholeFile;
+namespace fs = std::filesystem;
+
+const std::string kTool = TOOL_PATH;
+
+// The cells as a level file's bytes.
+std::string LevelFile(const std::vector<std::int32_t>& cells) {
+    std::string bytes;
+    for (int cell = 0; cell < 264; ++cell) {
+        const auto value = static_cast<std::uint32_t>(
+            cell < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(cell)] : 0);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((value >> shift) & 0xff);
+    }
+    return bytes;
+}
+
+std::vector<std::int32_t> Cells(std::initializer_list<std::pair<int, std::int32_t>> set) {
+    std::vector<std::int32_t> cells(264, 0);
+    for (const auto& [cell, value] : set)
+        cells[static_cast<std::size_t>(cell)] = value;
+    return cells;
+}
+
+// The environment of a machine with no display: no X, no Wayland, no SDL driver chosen.
+const std::map<std::string, std::optional<std::string>> kNoDisplay{
+    {"DISPLAY", std::nullopt},
+    {"WAYLAND_DISPLAY", std::nullopt},
+    {"SDL_VIDEODRIVER", std::nullopt},
+    {"XDG_SESSION_TYPE", std::nullopt}};
+
+class Tool : public testing::Test {
+protected:
+    CommandResult run(std::vector<std::string> arguments) {
+        LaunchOptions options;
+        options.arguments = {kTool};
+        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        options.environment = kNoDisplay;
+        options.workingFolder = folder.path();
+        return window_test::runCommand(options);
+    }
+    // A shell command line in the folder, with $TOOL naming the program.
+    CommandResult shell(const std::string& script) {
+        LaunchOptions options;
+        options.arguments = {"/bin/sh", "-c", script};
+        options.environment = kNoDisplay;
+        options.environment["TOOL"] = kTool;
+        options.workingFolder = folder.path();
+        return window_test::runCommand(options);
+    }
+    std::string file(const std::string& name) const { return folder / name; }
+    void write(const std::string& name, const std::string& bytes) {
+        writeWholeFile(file(name), bytes);
+    }
+
+    // show piped into from-text gives back the very same bytes.
+    void expectRoundTrip(const std::string& bytes, const std::string& what) {
+        write("a.pkr", bytes);
+        fs::remove(file("b.pkr"));
+        const CommandResult result = shell("\"$TOOL\" show a.pkr | \"$TOOL\" from-text - -o b.pkr");
+        EXPECT_EQ(result.status, 0) << what << ": " << result.errors;
+        EXPECT_TRUE(readWholeFile(file("b.pkr")) == bytes) << what << " did not come back";
+    }
+
+    window_test::TemporaryFolder folder{"pelkar-tool-test"};
+};
+
+TEST_F(Tool, ShowThenFromTextGivesBackTheLevelByteForByte) {
+    std::vector<std::int32_t> everyType(264), mixed(264);
+    for (int cell = 0; cell < 264; ++cell) {
+        everyType[static_cast<std::size_t>(cell)] = cell % 5;
+        const std::int32_t values[] = {0, 9, -1, INT_MIN, INT_MAX, 1, 4, 100000};
+        mixed[static_cast<std::size_t>(cell)] = values[cell % 8];
+    }
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> cells;
+    } levels[] = {{"zeros", {}},
+                  {"every type", everyType},
+                  {"9", std::vector<std::int32_t>(264, 9)},
+                  {"-1", std::vector<std::int32_t>(264, -1)},
+                  {"INT_MIN", std::vector<std::int32_t>(264, INT_MIN)},
+                  {"INT_MAX", std::vector<std::int32_t>(264, INT_MAX)},
+                  {"mixed", mixed}};
+    for (const auto& level : levels)
+        expectRoundTrip(LevelFile(level.cells), level.name);
+
+    const char* given = std::getenv("PELKAR_SEED");
+    const std::uint64_t seed = given ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+    std::cout << "random levels through the program: PELKAR_SEED=" << seed << "\n";
+    std::mt19937_64 random(seed);
+    for (int run = 0; run < 10; ++run) {
+        std::string bytes(1056, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() & 0xff);
+        expectRoundTrip(bytes, "random level " + std::to_string(run) +
+                                   " of PELKAR_SEED=" + std::to_string(seed));
+    }
+}
+
+TEST_F(Tool, ShowWritesOneLinePerRowAfterTheHeader) {
+    write("a.pkr", LevelFile(Cells({{0, 1}, {25, 9}, {263, -1}})));
+    const CommandResult result = run({"show", "a.pkr"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    std::istringstream lines(result.output);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(line);
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_EQ(rows[0], level::kLevelTextHeader);
+    EXPECT_EQ(rows[1], "1" + std::string(23, '.'));
+    EXPECT_EQ(rows[2], ".{9}" + std::string(22, '.'));
+    EXPECT_EQ(rows[11], std::string(23, '.') + "{-1}");
+}
+
+// Every malformed text: where the reader stops and why, in-process and through the program,
+// which then writes nothing.
+TEST_F(Tool, FromTextRefusesMalformedTextNamingLineAndColumn) {
+    const std::string row(24, '.');
+    const std::string rows10 = [&] {
+        std::string text;
+        for (int i = 0; i < 10; ++i)
+            text += row + "\n";
+        return text;
+    }();
+    const struct {
+        const char* name;
+        std::string text;
+        int line;
+        int column;
+        std::string reason;
+    } cases[] = {
+        {"empty text", "", 1, 1, "0 rows, not 11"},
+        {"ten rows", "# header\n" + rows10, 12, 1, "10 rows, not 11"},
+        {"twelve rows", rows10 + row + "\n" + row + "\n", 12, 1, "more than 11 rows"},
+        {"blank line among rows", row + "\n\n" + rows10, 2, 1, "row 2 has 0 cells, not 24"},
+        {"short row", row.substr(1) + "\n" + rows10, 1, 24, "row 1 has 23 cells, not 24"},
+        {"long row", rows10 + row + "1\n", 11, 25, "more than 24 cells in row 11"},
+        {"zero is a dot", "0" + row.substr(1) + "\n" + rows10, 1, 1,
+         "'0' is not a cell (. 1 2 3 4 or {number})"},
+        {"tile type 5", rows10 + "...5" + row.substr(4) + "\n", 11, 4,
+         "'5' is not a cell (. 1 2 3 4 or {number})"},
+        {"space in a row", ". " + row.substr(2) + "\n" + rows10, 1, 2,
+         "byte 0x20 is not a cell (. 1 2 3 4 or {number})"},
+        {"trailing space", row + " \n" + rows10, 1, 25, "more than 24 cells in row 1"},
+        {"unclosed brace", "{12" + row.substr(1) + "\n" + rows10, 1, 4,
+         "'.' where a digit or '}' is expected"},
+        {"brace at the end", row.substr(1) + "{\n" + rows10, 1, 24, "'{' without '}'"},
+        {"empty braces", "{}" + row.substr(1) + "\n" + rows10, 1, 2,
+         "'}' where a digit is expected"},
+        {"plus sign", "{+1}" + row.substr(1) + "\n" + rows10, 1, 2,
+         "'+' where a digit is expected"},
+        {"above INT_MAX", "{2147483648}" + row.substr(1) + "\n" + rows10, 1, 2,
+         "2147483648 is outside -2147483648 to 2147483647"},
+        {"below INT_MIN", "{-2147483649}" + row.substr(1) + "\n" + rows10, 1, 2,
+         "-2147483649 is outside -2147483648 to 2147483647"},
+        {"a binary level", LevelFile({}), 1, 1, "byte 0x00 is not a cell (. 1 2 3 4 or {number})"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        try {
+            level::LevelFromText(bad.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const level::LevelTextError& error) {
+            EXPECT_EQ(error.line(), bad.line);
+            EXPECT_EQ(error.column(), bad.column);
+            EXPECT_EQ(error.reason(), bad.reason);
+        }
+        write("bad.txt", bad.text);
+        const CommandResult result = run({"from-text", "bad.txt", "-o", "out.pkr"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "pelkar-level: bad.txt:" + std::to_string(bad.line) + ":" +
+                                     std::to_string(bad.column) + ": " + bad.reason + "\n");
+        EXPECT_EQ(result.output, "");
+        // Nothing written: not the level, not a temporary file beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
+    }
+}
+
+TEST_F(Tool, CheckReportsEachProblemAndExitsZeroOneOrTwo) {
+    write("good.pkr", LevelFile(Cells({{0, 1}, {1, 2}, {2, 3}, {3, 4}})));
+    write("short.pkr", LevelFile({}).substr(0, 1055));
+    write("long.pkr", std::string(2000, '\0'));
+    write("nine.pkr", LevelFile(Cells({{5, 9}})));
+    write("odd.pkr", LevelFile(Cells({{30, -1}, {263, INT_MIN}})));
+    fs::create_directory(file("folder"));
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {{"good.pkr"}, 0, "", ""},
+        {{"short.pkr"}, 1, "short.pkr: 1055 bytes, not 1056\n", ""},
+        {{"long.pkr"}, 1, "long.pkr: 2000 bytes, not 1056\n", ""},
+        {{"nine.pkr"}, 1, "nine.pkr: row 1, column 6, cell 5: 9 is not a tile type (0 to 4)\n", ""},
+        {{"odd.pkr"},
+         1,
+         "odd.pkr: row 2, column 7, cell 30: -1 is not a tile type (0 to 4)\n"
+         "odd.pkr: row 11, column 24, cell 263: -2147483648 is not a tile type (0 to 4)\n",
+         ""},
+        {{"--allow-other", "nine.pkr", "odd.pkr"}, 0, "", ""},
+        {{"missing.pkr"}, 2, "", "pelkar-level: missing.pkr: File not found\n"},
+        {{"folder"}, 2, "", "pelkar-level: folder: File access denied\n"},
+        {{"good.pkr", "nine.pkr", "good.pkr"},
+         1,
+         "nine.pkr: row 1, column 6, cell 5: 9 is not a tile type (0 to 4)\n",
+         ""},
+        {{"missing.pkr", "short.pkr"},
+         2,
+         "short.pkr: 1055 bytes, not 1056\n",
+         "pelkar-level: missing.pkr: File not found\n"},
+        {{},
+         2,
+         "",
+         "pelkar-level: missing level file operand\n"
+         "Try 'pelkar-level --help' for more information.\n"},
+        {{"--strict", "good.pkr"},
+         2,
+         "",
+         "pelkar-level: unrecognized option '--strict'\n"
+         "Try 'pelkar-level --help' for more information.\n"},
+    };
+    for (const auto& check : cases) {
+        std::vector<std::string> arguments{"check"};
+        arguments.insert(arguments.end(), check.arguments.begin(), check.arguments.end());
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.status, check.status);
+        EXPECT_EQ(result.output, check.output);
+        EXPECT_EQ(result.errors, check.errors);
+    }
+    // A level on standard input.
+    EXPECT_EQ(shell("\"$TOOL\" check - < nine.pkr").output,
+              "(standard input): row 1, column 6, cell 5: 9 is not a tile type (0 to 4)\n");
+}
+
+TEST_F(Tool, DiffListsTheCellsThatDifferAndExitsLikeDiff) {
+    write("a.pkr", LevelFile(Cells({{0, 1}, {5, 9}, {263, 4}})));
+    write("b.pkr", LevelFile(Cells({{0, 1}, {5, 2}, {24, -1}, {263, 0}})));
+    write("short.pkr", "abc");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {{"a.pkr", "a.pkr"}, 0, "", ""},
+        {{"a.pkr", "b.pkr"},
+         1,
+         "row 1, column 6, cell 5: 9 -> 2\n"
+         "row 2, column 1, cell 24: 0 -> -1\n"
+         "row 11, column 24, cell 263: 4 -> 0\n",
+         ""},
+        {{"a.pkr", "missing.pkr"}, 2, "", "pelkar-level: missing.pkr: File not found\n"},
+        {{"short.pkr", "a.pkr"}, 2, "", "pelkar-level: short.pkr: 3 bytes, not 1056\n"},
+        {{"a.pkr"},
+         2,
+         "",
+         "pelkar-level: missing level file operands: A B\n"
+         "Try 'pelkar-level --help' for more information.\n"},
+    };
+    for (const auto& diff : cases) {
+        std::vector<std::string> arguments{"diff"};
+        arguments.insert(arguments.end(), diff.arguments.begin(), diff.arguments.end());
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CommandResult result = run(arguments);
+        EXPECT_EQ(result.status, diff.status);
+        EXPECT_EQ(result.output, diff.output);
+        EXPECT_EQ(result.errors, diff.errors);
+    }
+    EXPECT_EQ(shell("\"$TOOL\" diff - b.pkr < a.pkr").status, 1);
+}
+
+// The tile pictures at their cells, black for the empty tile and for values that are not tile
+// types, the grid lines between; --scale makes each pixel a square; '-' writes to standard output.
+TEST_F(Tool, RenderDrawsTheGridAreaAsAPng) {
+    write("a.pkr", LevelFile(Cells({{0, 1}, {1, 9}, {2, 2}, {3, -1}, {263, 4}})));
+    ASSERT_EQ(run({"render", "a.pkr", "-o", "a.png"}).status, 0);
+    const RgbImage picture = tool_test::readPng(file("a.png"));
+    ASSERT_EQ(picture.width(), 780);
+    ASSERT_EQ(picture.height(), 260);
+    const fs::path assets{ASSETS_FOLDER};
+    const RgbImage typ1 = window_test::readBmp(assets / "typ1.bmp");
+    const RgbImage typ2 = window_test::readBmp(assets / "typ2.bmp");
+    const RgbImage typ4 = window_test::readBmp(assets / "typ4.bmp");
+    const auto showsTile = [&](int cellX, int cellY, const RgbImage* tile) {
+        // The 31 x 22 picture sits at (16 + 32 column, 11 + 23 row); the area ends at 780 x 260,
+        // cutting off the right of the last column and the bottom of the last row.
+        const int left = 16 + 32 * cellX, top = 11 + 23 * cellY;
+        int wrong = 0;
+        for (int y = 1; y < 22 && top + y < 260; ++y)
+            for (int x = 1; x < 31 && left + x < 780; ++x)
+                if (!window_test::sameOnScreen(picture.at(left + x, top + y),
+                                               tile ? tile->at(x, y) : window_test::black))
+                    ++wrong;
+        return wrong;
+    };
+    EXPECT_EQ(showsTile(0, 0, &typ1), 0);
+    EXPECT_EQ(showsTile(1, 0, nullptr), 0) << "9 is drawn as empty";
+    EXPECT_EQ(showsTile(2, 0, &typ2), 0);
+    EXPECT_EQ(showsTile(3, 0, nullptr), 0) << "-1 is drawn as empty";
+    EXPECT_EQ(showsTile(4, 0, nullptr), 0);
+    EXPECT_EQ(showsTile(23, 10, &typ4), 0);
+    EXPECT_EQ(picture.at(0, 0), window_test::black);
+    EXPECT_EQ(picture.at(16 + 32 * 5, 40), (window_test::Rgb{148, 146, 148}))
+        << "a grid line, as the 16-bit screen shows grey 145";
+    EXPECT_EQ(picture.at(700, 259), window_test::black);
+
+    const CommandResult scaled = run({"render", "--scale=3", "a.pkr", "--output", "-"});
+    ASSERT_EQ(scaled.status, 0) << scaled.errors;
+    const RgbImage large = tool_test::decodePng(scaled.output);
+    ASSERT_EQ(large.width(), 2340);
+    ASSERT_EQ(large.height(), 780);
+    int wrong = 0;
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            wrong += !(large.at(x, y) == picture.at(x / 3, y / 3));
+    EXPECT_EQ(wrong, 0);
+
+    for (const char* scale : {"0", "17", "x", ""}) {
+        const CommandResult refused = run({"render", "a.pkr", "-o", "b.png", "--scale", scale});
+        EXPECT_EQ(refused.status, 2) << scale;
+        EXPECT_FALSE(fs::exists(file("b.png")));
+    }
+    write("short.pkr", "abc");
+    EXPECT_EQ(run({"render", "short.pkr", "-o", "b.png"}).errors,
+              "pelkar-level: short.pkr: 3 bytes, not 1056\n");
+    EXPECT_FALSE(fs::exists(file("b.png")));
+}
+
+TEST_F(Tool, HelpAndVersionGoToStandardOutput) {
+    const CommandResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.output.starts_with("Usage: pelkar-level COMMAND")) << help.output;
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(run({"render", "--help"}).output, help.output);
+    const CommandResult version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.output.starts_with("pelkar-level ")) << version.output;
+    const CommandResult none = run({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.errors, "pelkar-level: missing command\n"
+                           "Try 'pelkar-level --help' for more information.\n");
+}
+
+// The program cannot start video: it does not even import the SDL calls that would.
+TEST(ToolBinary, ImportsNoCallThatStartsVideoOrAWindow) {
+    LaunchOptions options;
+    options.arguments = {"nm", "-D", "--undefined-only", kTool};
+    const CommandResult symbols = window_test::runCommand(options);
+    ASSERT_EQ(symbols.status, 0) << symbols.errors;
+    ASSERT_NE(symbols.output.find("SDL_LoadBMP_RW"), std::string::npos) << symbols.output;
+    for (const char* call : {"SDL_Init", "SDL_InitSubSystem", "SDL_VideoInit", "SDL_CreateWindow",
+                             "SDL_CreateRenderer", "SDL_GetWindowSurface", "TTF_Init"}) {
+        EXPECT_EQ(symbols.output.find(std::string(" ") + call + "\n"), std::string::npos) << call;
+        EXPECT_EQ(symbols.output.find(std::string(" ") + call + "@"), std::string::npos) << call;
+    }
+}
+
+// With the README's git set-up, a level changed in one cell shows as one changed row.
+TEST_F(Tool, GitDiffShowsOneChangedCellAsOneChangedRow) {
+    write(".gitattributes", "*.pkr diff=pkr\n");
+    write("level.pkr", LevelFile(Cells({{0, 1}, {100, 3}})));
+    const CommandResult setUp =
+        shell("git init -q . && git config user.email t@example.com && git config user.name t && "
+              "git config diff.pkr.textconv \"$TOOL show\" && git add . && git commit -qm level");
+    ASSERT_EQ(setUp.status, 0) << setUp.errors;
+    write("level.pkr", LevelFile(Cells({{0, 1}, {100, 3}, {77, 2}})));
+    const CommandResult diff = shell("git diff --no-color -U0");
+    ASSERT_EQ(diff.status, 0) << diff.errors;
+    std::vector<std::string> removed, added;
+    std::istringstream lines(diff.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("-") && !line.starts_with("---"))
+            removed.push_back(line);
+        if (line.starts_with("+") && !line.starts_with("+++"))
+            added.push_back(line);
+    }
+    EXPECT_EQ(removed, std::vector<std::string>{"-" + std::string(24, '.')}) << diff.output;
+    EXPECT_EQ(added,
+              std::vector<std::string>{"+" + std::string(5, '.') + "2" + std::string(18, '.')})
+        << diff.output;
+}
+
+} // namespace
