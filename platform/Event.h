@@ -59,6 +59,8 @@ enum class Key : int {
     C = 'C',
     V = 'V',
     X = 'X',
+    Y = 'Y',
+    Z = 'Z',
 };
 
 struct KeyEvent {

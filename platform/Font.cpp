@@ -130,11 +130,18 @@ const Font::Coverage& Font::coverageOf(std::string_view utf8) const {
     Coverage coverage = render(key);
     m_recentlyUsed.emplace_front(key, std::move(coverage));
     m_cache.emplace(std::move(key), m_recentlyUsed.begin());
-    if (m_recentlyUsed.size() > CacheCapacity) {
+    m_cacheBytes += CostOf(m_recentlyUsed.front());
+    while (m_cacheBytes > CacheCapacity && m_recentlyUsed.size() > 1) {
+        m_cacheBytes -= CostOf(m_recentlyUsed.back());
         m_cache.erase(m_recentlyUsed.back().first);
         m_recentlyUsed.pop_back();
     }
     return m_recentlyUsed.front().second;
+}
+
+std::size_t Font::CostOf(const CacheEntry& entry) {
+    // The text is held twice, in the entry and as the key of the index.
+    return 2 * entry.first.size() + entry.second.values.size();
 }
 
 Font::Coverage Font::render(const std::string& utf8) const {

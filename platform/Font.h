@@ -53,6 +53,13 @@ public:
     void drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
                   Rect clip) const;
 
+    // What the renderings kept for drawing again may take, in bytes of coverage and text: the
+    // least recently drawn go first beyond it. A rendering larger than this on its own is kept
+    // alone until the next one.
+    static constexpr std::size_t CacheCapacity = 1024 * 1024;
+    // The bytes the kept renderings take now.
+    std::size_t cacheSize() const { return m_cacheBytes; }
+
 private:
     // How much of each pixel the glyphs of one string cover, 0 to 255.
     struct Coverage {
@@ -67,8 +74,6 @@ private:
     const Coverage& coverageOf(std::string_view utf8) const;
     Coverage render(const std::string& utf8) const;
 
-    static constexpr std::size_t CacheCapacity = 128;
-
     std::unique_ptr<Handle> m_handle;
     int m_lineHeight = 0;
     int m_ascent = 0;
@@ -78,7 +83,9 @@ private:
     // Rendered strings, most recently used first. The coverage does not depend on the colour,
     // so one entry serves every colour a string is drawn in.
     using CacheEntry = std::pair<std::string, Coverage>;
+    static std::size_t CostOf(const CacheEntry& entry);
     mutable std::list<CacheEntry> m_recentlyUsed;
+    mutable std::size_t m_cacheBytes = 0;
     mutable std::unordered_map<std::string, std::list<CacheEntry>::iterator> m_cache;
 };
 

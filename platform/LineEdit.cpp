@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,18 @@ std::string WithoutLineBreaks(std::string_view text) {
     return result;
 }
 
+// The longest start of `text` of at most `room` bytes that does not end inside a letter (a
+// UTF-8 sequence is at most 4 bytes long).
+std::string_view FittingStart(std::string_view text, std::size_t room) {
+    if (text.size() <= room)
+        return text;
+    std::size_t cut = room;
+    for (int step = 0; step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80;
+         ++step)
+        --cut;
+    return text.substr(0, cut);
+}
+
 } // namespace
 
 LineEdit::LineEdit() {
@@ -30,7 +43,13 @@ LineEdit::LineEdit() {
 }
 
 void LineEdit::setText(std::string text) {
+    if (text.size() > MaximumLength)
+        text.resize(FittingStart(text, MaximumLength).size());
     m_text = std::move(text);
+    m_undoSteps.clear();
+    m_redoSteps.clear();
+    m_historyBytes = 0;
+    m_joinsLastStep = false;
     m_caret = 0;
     m_anchor = 0;
     m_scrollOffset = 0;
@@ -45,6 +64,7 @@ void LineEdit::setCaretPosition(std::size_t position, SelectionExtent extent) {
     m_caret = position;
     if (extent == SelectionExtent::Collapse)
         m_anchor = position;
+    m_joinsLastStep = false;
     caretChanged();
 }
 
@@ -58,24 +78,113 @@ std::string LineEdit::selectedText() const {
 }
 
 void LineEdit::insertText(std::string_view text) {
-    const std::string insertion = WithoutLineBreaks(text);
-    if (insertion.empty() && !hasSelection())
+    replaceSelection(text, EditKind::Other);
+}
+
+void LineEdit::replaceSelection(std::string_view text, EditKind kind) {
+    replaceRange(selectionStart(), selectionEnd(), text, kind);
+}
+
+void LineEdit::replaceRange(std::size_t start, std::size_t end, std::string_view text,
+                            EditKind kind) {
+    const std::string cleaned = WithoutLineBreaks(text);
+    const std::string_view insertion =
+        FittingStart(cleaned, MaximumLength - (m_text.size() - (end - start)));
+    if (insertion.empty() && end == start)
         return;
-    const std::size_t start = selectionStart();
-    m_text.replace(start, selectionEnd() - start, insertion);
+    Edit edit{start, m_text.substr(start, end - start), std::string(insertion), m_caret, m_anchor,
+              kind};
+    m_text.replace(start, end - start, insertion);
     m_caret = m_anchor = start + insertion.size();
+    record(std::move(edit));
     textChanged();
 }
 
-void LineEdit::eraseSelection() {
-    insertText({});
+
+std::size_t LineEdit::CostOf(const Edit& edit) {
+    return sizeof(Edit) + edit.removed.size() + edit.inserted.size();
+}
+
+bool LineEdit::Merge(Edit& last, const Edit& next) {
+    if (last.kind != next.kind)
+        return false;
+    switch (next.kind) {
+    case EditKind::Typing:
+        if (!next.removed.empty() || next.start != last.start + last.inserted.size())
+            return false;
+        last.inserted += next.inserted;
+        return true;
+    case EditKind::ErasingBackward:
+        if (!last.inserted.empty() || !next.inserted.empty() ||
+            next.start + next.removed.size() != last.start)
+            return false;
+        last.start = next.start;
+        last.removed.insert(0, next.removed);
+        return true;
+    case EditKind::ErasingForward:
+        if (!last.inserted.empty() || !next.inserted.empty() || next.start != last.start)
+            return false;
+        last.removed += next.removed;
+        return true;
+    case EditKind::Other:
+        break;
+    }
+    return false;
+}
+
+void LineEdit::record(Edit edit) {
+    for (const Edit& dropped : m_redoSteps)
+        m_historyBytes -= CostOf(dropped);
+    m_redoSteps.clear();
+    bool merged = false;
+    if (m_joinsLastStep && !m_undoSteps.empty()) {
+        Edit& last = m_undoSteps.back();
+        const std::size_t before = CostOf(last);
+        merged = Merge(last, edit);
+        if (merged)
+            m_historyBytes += CostOf(last) - before;
+    }
+    if (!merged) {
+        m_historyBytes += CostOf(edit);
+        m_undoSteps.push_back(std::move(edit));
+    }
+    while (m_historyBytes > HistoryCapacity && m_undoSteps.size() > 1) {
+        m_historyBytes -= CostOf(m_undoSteps.front());
+        m_undoSteps.pop_front();
+    }
+    m_joinsLastStep = true;
+}
+
+void LineEdit::undo() {
+    if (m_undoSteps.empty())
+        return;
+    Edit edit = std::move(m_undoSteps.back());
+    m_undoSteps.pop_back();
+    m_text.replace(edit.start, edit.inserted.size(), edit.removed);
+    m_caret = edit.caretBefore;
+    m_anchor = edit.anchorBefore;
+    m_redoSteps.push_back(std::move(edit));
+    m_joinsLastStep = false;
+    textChanged();
+}
+
+void LineEdit::redo() {
+    if (m_redoSteps.empty())
+        return;
+    Edit edit = std::move(m_redoSteps.back());
+    m_redoSteps.pop_back();
+    m_text.replace(edit.start, edit.removed.size(), edit.inserted);
+    m_caret = m_anchor = edit.start + edit.inserted.size();
+    m_undoSteps.push_back(std::move(edit));
+    m_joinsLastStep = false;
+    textChanged();
 }
 
 void LineEdit::cutToClipboard() {
     if (!hasSelection())
         return;
     copyToClipboard();
-    eraseSelection();
+    replaceSelection({}, EditKind::Other);
 }
 
 void LineEdit::copyToClipboard() const {
@@ -104,17 +213,27 @@ int LineEdit::textTop() const {
 }
 
 std::size_t LineEdit::positionAt(int x) const {
+    // The first letter whose middle lies right of `x`; the middles grow from left to right, so
+    // a binary search finds it with a few measurements of the text, however long it is.
     const int offset = x - textLeft();
-    int previousWidth = 0;
-    for (std::size_t position = 0; position < m_text.size();) {
-        const std::size_t next = NextCodePoint(m_text, position);
-        const int width = font().textWidth(std::string_view(m_text).substr(0, next));
-        if (offset < (previousWidth + width + 1) / 2)
-            return position;
-        previousWidth = width;
-        position = next;
+    const std::string_view text(m_text);
+    std::vector<std::size_t> starts;
+    for (std::size_t position = 0; position < text.size(); position = NextCodePoint(text, position))
+        starts.push_back(position);
+    const auto widthTo = [&](std::size_t end) { return font().textWidth(text.substr(0, end)); };
+    std::size_t low = 0;
+    std::size_t high = starts.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        const std::size_t position = starts[middle];
+        const int left = widthTo(position);
+        const int right = widthTo(NextCodePoint(text, position));
+        if (offset < (left + right + 1) / 2)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return m_text.size();
+    return low < starts.size() ? starts[low] : text.size();
 }
 
 std::size_t LineEdit::previousWordStart(std::size_t position) const {
@@ -221,18 +340,21 @@ void LineEdit::keyDownEvent(const KeyEvent& event) {
         setCaretPosition(m_text.size(), extent);
         break;
     case Key::Backspace:
-        if (!hasSelection())
-            m_anchor = PreviousCodePoint(m_text, m_caret);
-        eraseSelection();
+        if (hasSelection())
+            replaceSelection({}, EditKind::ErasingBackward);
+        else
+            replaceRange(PreviousCodePoint(m_text, m_caret), m_caret, {},
+                         EditKind::ErasingBackward);
         break;
     case Key::Delete:
         if (shift && !control) {
             cutToClipboard();
             break;
         }
-        if (!hasSelection())
-            m_anchor = NextCodePoint(m_text, m_caret);
-        eraseSelection();
+        if (hasSelection())
+            replaceSelection({}, EditKind::ErasingForward);
+        else
+            replaceRange(m_caret, NextCodePoint(m_text, m_caret), {}, EditKind::ErasingForward);
         break;
     case Key::Insert:
         if (control && !shift)
@@ -256,17 +378,28 @@ void LineEdit::keyDownEvent(const KeyEvent& event) {
         if (control)
             pasteFromClipboard();
         break;
+    case Key::Z:
+        if (control && shift)
+            redo();
+        else if (control)
+            undo();
+        break;
+    case Key::Y:
+        if (control && !shift)
+            redo();
+        break;
     default:
         break;
     }
 }
 
 void LineEdit::textInputEvent(const TextInputEvent& event) {
-    insertText(event.text);
+    replaceSelection(event.text, EditKind::Typing);
 }
 
 void LineEdit::focusChangeEvent() {
     m_selectingWithPointer = false;
+    m_joinsLastStep = false;
     m_caretShown = true;
 }
 
