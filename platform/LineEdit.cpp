@@ -29,8 +29,8 @@ std::string_view FittingStart(std::string_view text, std::size_t room) {
     if (text.size() <= room)
         return text;
     std::size_t cut = room;
-    for (int step = 0; step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80;
-         ++step)
+    for (int step = 0;
+         step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80; ++step)
         --cut;
     return text.substr(0, cut);
 }
@@ -99,7 +99,6 @@ void LineEdit::replaceRange(std::size_t start, std::size_t end, std::string_view
     record(std::move(edit));
     textChanged();
 }
-
 
 std::size_t LineEdit::CostOf(const Edit& edit) {
     return sizeof(Edit) + edit.removed.size() + edit.inserted.size();
