@@ -176,10 +176,19 @@ void Application::deliver(const Event& event) {
         }
         return;
     }
+    // A key the box took is taken whole: the text it types arrives as an event of its own,
+    // after the key and often after the box has closed, and goes nowhere either. The next key
+    // or press ends it.
+    if (std::holds_alternative<TextInputEvent>(event) && m_boxTookKey)
+        return;
+    if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event))
+        m_boxTookKey = false;
     if (!m_messageBoxes.empty() && (std::holds_alternative<KeyEvent>(event) ||
                                     std::holds_alternative<MouseButtonEvent>(event) ||
                                     std::holds_alternative<TextInputEvent>(event) ||
                                     std::holds_alternative<WheelEvent>(event))) {
+        if (std::holds_alternative<KeyEvent>(event))
+            m_boxTookKey = true;
         if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
             m_lastPointer = button->position;
             // A release of a press that began before the box opened still belongs to its control.

@@ -117,6 +117,7 @@ private:
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
+    bool m_boxTookKey = false; // the last key went to a message box
     bool m_caretShown = true;
     std::chrono::steady_clock::time_point m_lastPresent{};
     std::chrono::steady_clock::time_point m_nextBlink{};
