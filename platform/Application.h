@@ -44,7 +44,10 @@ public:
     virtual void idle() = 0;
 };
 
-enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1 };
+enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1, OutOfMemory = 1 };
+
+// Tells the user on standard error that memory ran out, needing no memory itself.
+void ReportOutOfMemory(const std::string& title);
 
 class Application {
 public:
@@ -61,6 +64,7 @@ public:
     // Ends the program at once: no further event is handled.
     void quit(ExitStatus status = ExitStatus::Success);
     bool isQuitting() const { return m_quitting; }
+    ExitStatus exitStatus() const { return m_exitStatus; }
 
     // Routes one input event, as the loop does.
     void deliver(const Event& event);
@@ -102,6 +106,7 @@ private:
 
     std::string m_title;
     std::unique_ptr<SdlSession> m_sdl;
+    void (*m_previousHangUpHandler)(int) = nullptr;
     Display m_display;
     MainWindow* m_window = nullptr;
     IdleHandler* m_idleHandler = nullptr;

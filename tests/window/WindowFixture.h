@@ -107,6 +107,8 @@ protected:
     std::filesystem::path programFile(const std::string& name) const {
         return programFolder / name;
     }
+    // The X display the server runs on, ":90" and so on.
+    std::string serverDisplay() const { return ":" + std::to_string(displayNumber); }
 
 private:
     void startServer();
