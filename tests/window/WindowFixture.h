@@ -108,7 +108,11 @@ protected:
         return programFolder / name;
     }
     // The X display the server runs on, ":90" and so on.
-    std::string serverDisplay() const { return ":" + std::to_string(displayNumber); }
+    std::string serverDisplay() const {
+        std::string name = ":";
+        name += std::to_string(displayNumber);
+        return name;
+    }
 
 private:
     void startServer();
