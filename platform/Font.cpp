@@ -86,6 +86,20 @@ int Font::textWidth(std::string_view utf8) const {
     return width;
 }
 
+std::size_t Font::fittingLength(std::string_view utf8, int width) const {
+    if (utf8.empty() || width <= 0)
+        return 0;
+    int extent = 0;
+    int count = 0;
+    if (TTF_MeasureUTF8(m_handle->font.get(), std::string(utf8).c_str(), width, &extent, &count) !=
+        0)
+        return 0;
+    std::size_t length = 0;
+    for (int letter = 0; letter < count && length < utf8.size(); ++letter)
+        length = NextCodePoint(utf8, length);
+    return length;
+}
+
 void Font::drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
                     Rect clip) const {
     if (utf8.empty())

@@ -37,6 +37,10 @@ public:
     // Distance from the top of a line to its baseline.
     int ascent() const { return m_ascent; }
     int textWidth(std::string_view utf8) const;
+    // The byte length of about the longest start of the text that fits in `width` pixels, at a
+    // code point boundary: one pass over the text, a first guess for finding a letter under a
+    // position.
+    std::size_t fittingLength(std::string_view utf8, int width) const;
 
     // The rows that letters cover, from the top of the line: from the top of accented capitals
     // (inkTop) to just below the underscore (inkBottom). Some of them lie outside lineHeight().

@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -212,22 +213,40 @@ int LineEdit::textTop() const {
 }
 
 std::size_t LineEdit::positionAt(int x) const {
-    // The first letter whose middle lies right of `x`; the middles grow from left to right, so
-    // a binary search finds it with a few measurements of the text, however long it is.
+    // The letter boundary whose neighbours' middles enclose `x`: the font's one-pass guess of
+    // what fits left of `x`, then a step or two to the exact boundary. Each measurement costs
+    // the length of the text, so only a handful are made, however long it is.
     const int offset = x - textLeft();
     const std::string_view text(m_text);
+    std::unordered_map<std::size_t, int> widths;
+    const auto widthTo = [&](std::size_t end) {
+        const auto [known, added] = widths.try_emplace(end, 0);
+        if (added)
+            known->second = font().textWidth(text.substr(0, end));
+        return known->second;
+    };
+    const auto middleAfter = [&](std::size_t position) {
+        return (widthTo(position) + widthTo(NextCodePoint(text, position)) + 1) / 2;
+    };
+    std::size_t position = font().fittingLength(text, offset);
+    for (int step = 0; step < 8; ++step) {
+        if (position > 0 && offset < middleAfter(PreviousCodePoint(text, position)))
+            position = PreviousCodePoint(text, position);
+        else if (position < text.size() && offset >= middleAfter(position))
+            position = NextCodePoint(text, position);
+        else
+            return position;
+    }
+    // A guess far off (text that is no valid UTF-8 counts its letters otherwise): a binary
+    // search over the letters, since the middles grow from left to right.
     std::vector<std::size_t> starts;
-    for (std::size_t position = 0; position < text.size(); position = NextCodePoint(text, position))
-        starts.push_back(position);
-    const auto widthTo = [&](std::size_t end) { return font().textWidth(text.substr(0, end)); };
+    for (std::size_t start = 0; start < text.size(); start = NextCodePoint(text, start))
+        starts.push_back(start);
     std::size_t low = 0;
     std::size_t high = starts.size();
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        const std::size_t position = starts[middle];
-        const int left = widthTo(position);
-        const int right = widthTo(NextCodePoint(text, position));
-        if (offset < (left + right + 1) / 2)
+        if (offset < middleAfter(starts[middle]))
             high = middle;
         else
             low = middle + 1;

@@ -1115,6 +1115,37 @@ TEST_F(LineEditTest, ClickPlacesTheCaretAtTheNearestLetterBoundary) {
     EXPECT_EQ(field.selectedText(), "cd") << "shift-click extends the selection";
 }
 
+TEST_F(LineEditTest, ClickInALongTextFindsTheNearestBoundaryOfTheVisibleLetters) {
+    // The caret lands where the middles of the letters on either side enclose the click.
+    const Font& font = Font::Default();
+    std::string longName;
+    while (longName.size() < LineEdit::MaximumLength)
+        longName += "Wide_ilé€-";
+    // Stray continuation bytes make the font count letters otherwise than the field.
+    const std::string strayBytes = "x" + std::string(300, '\x80') + "yz" + std::string(40, 'w');
+    for (const std::string& text : {longName, strayBytes}) {
+        field.setText(text);
+        field.setCaretPosition(text.size());
+        const std::string_view shown(field.text());
+        const auto middleAfter = [&](std::size_t position) {
+            return (font.textWidth(shown.substr(0, position)) +
+                    font.textWidth(shown.substr(0, NextCodePoint(shown, position))) + 1) /
+                   2;
+        };
+        for (int x = 0; x < 150; x += 7) {
+            press(x);
+            const std::size_t caret = field.caretPosition();
+            const int offset = x - LineEdit::LeftMargin + field.scrollOffset();
+            if (caret > 0) {
+                EXPECT_GE(offset, middleAfter(PreviousCodePoint(shown, caret))) << x;
+            }
+            if (caret < shown.size()) {
+                EXPECT_LT(offset, middleAfter(caret)) << x;
+            }
+        }
+    }
+}
+
 TEST_F(LineEditTest, DoubleClickSelectsTheWord) {
     field.setText("save my level");
     const int insideMy = LineEdit::LeftMargin + Font::Default().textWidth("save m");
