@@ -57,6 +57,7 @@ enum class Key : int {
     Delete = 46,
     A = 'A',
     C = 'C',
+    Q = 'Q',
     V = 'V',
     X = 'X',
     Y = 'Y',
