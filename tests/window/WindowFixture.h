@@ -107,6 +107,12 @@ protected:
     std::filesystem::path programFile(const std::string& name) const {
         return programFolder / name;
     }
+    // The X display the server runs on, ":90" and so on.
+    std::string serverDisplay() const {
+        std::string name = ":";
+        name += std::to_string(displayNumber);
+        return name;
+    }
 
 private:
     void startServer();
