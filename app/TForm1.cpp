@@ -21,7 +21,7 @@ TForm1::TForm1(platform::Application& application)
       m_cursorPicture(screen::LoadBuiltInPicture("cursor.bmp", platform::Transparency::ColourKeyed,
                                                  {255, 0, 255})),
       m_iconPicture(screen::LoadBuiltInPicture("icon.bmp")),
-      m_programFolder(platform::ProgramFolder()) {
+      m_programFolder(platform::LevelFolder()) {
     moveOnDesktop(kDesignedPosition);
     setSize(kDesignedClientArea);
 
@@ -83,6 +83,8 @@ void TForm1::FormActivate() {
 void TForm1::shownEvent() {
     // The surface initialises once, when the window is first shown.
     DXDraw->initialize();
+    if (m_startFile)
+        loadLevelNamed(m_startFile->string());
 }
 
 void TForm1::DXDrawInitialize() {
@@ -131,15 +133,18 @@ void TForm1::closMouseUp(const platform::MouseButtonEvent&) {
 }
 
 void TForm1::filesDblClick() {
-    if (pnl->panelMode() == "load") {
-        pnl->nameField().setText(pnl->files().selectedText());
-        DXDraw->fill(kBlack);
-        level::LoadLevel(pnl->nameField().text(), m_levelGrid);
-        screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
-        pnl->hide();
-    }
+    if (pnl->panelMode() == "load")
+        loadLevelNamed(pnl->files().selectedText());
     if (pnl->panelMode() == "save")
         saveUnderFieldName();
+}
+
+void TForm1::loadLevelNamed(const std::string& name) {
+    pnl->nameField().setText(name);
+    DXDraw->fill(kBlack);
+    level::LoadLevel(pnl->nameField().text(), m_levelGrid);
+    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+    pnl->hide();
 }
 
 void TForm1::namefKeyDown(const platform::KeyEvent& event) {
