@@ -107,11 +107,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# "editors", like other level and map editors: Debian keeps "games" for programs in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary above becomes the description's first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pelkar Editor paints levels of 24 x 11 cells with five \
-tile types and saves them as small .pkr files. It opens level files from the desktop's menu \
-and file manager and keeps its levels in the user's data folder.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Pelkar Editor paints levels of 24 x 11 cells with five tile
+types and saves them as small .pkr files. It opens level files from the
+desktop's menu and file manager and keeps its levels in the user's data
+folder.")
 include(CPack)
