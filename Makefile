@@ -3,8 +3,9 @@
 # build/ and build; `run` then starts a copy of the editor from levels/ (which no target
 # deletes, so the levels saved there survive `make clean`), `test` runs every test through
 # CTest: the Release build, the level reader's fuzzer for a minute, then the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer. `make bench` prints the performance
-# figures; `make package` builds the Debian package and checks it with lintian.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, one phase after the other (also under
+# -j). `make bench` measures and writes docs/performance.md; `make package` builds the Debian
+# package and checks it with lintian.
 
 PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
             imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
@@ -15,13 +16,19 @@ LEVELS   := levels
 SANITIZE := build-sanitize
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-# A real-window test that fails once on a loaded machine is run again before it counts.
-CTEST    := ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+# Every test but the real-window ones runs once: its first failure fails the run. The real-window
+# tests (label `window`) run afterwards through tests/run-window-tests, which runs one that fails
+# once more (ctest -L window --repeat until-pass:2) and names every test that needed it.
+CTEST    := ctest --output-on-failure --no-tests=error -j $(JOBS) -LE window
+WINDOW_TESTS := $(CURDIR)/tests/run-window-tests
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: all setup build run start package test test-release test-sanitize fuzz bench format clean
+# One target at a time: the phases of `make test` run in order under `make -j` too; the builds
+# inside them are parallel on their own.
+.NOTPARALLEL:
 
 all: build
 
@@ -58,6 +65,7 @@ package: build
 
 test-release: build
 	cd $(BUILD) && $(CTEST)
+	$(WINDOW_TESTS) $(BUILD) $(JOBS)
 
 fuzz: setup
 	tests/fuzz/run
@@ -68,6 +76,7 @@ $(SANITIZE)/CMakeCache.txt: | setup
 test-sanitize: setup $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
+	$(SANITIZER_ENV) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
 
 test: test-release fuzz test-sanitize
 

@@ -1,8 +1,10 @@
-// The cost of one frame that changes the screen, beside a plain copy of a whole 800 x 600 x 16-bit
-// frame (960,000 bytes) in the same run, and the pieces a frame or a load is made of. The editor
-// runs on whatever video driver the environment gives SDL: on a 16-bit X display the picture is
-// composed straight into the window's framebuffer; on the dummy driver (1024 x 768, 32-bit) it is
-// composed apart and then converted.
+// The cost of a frame, each beside a plain copy of what it shows in the same run: the frame of the
+// whole screen (overlay, credits, composition and present of all 800 x 600 pixels) beside a
+// memcpy of the 960,000-byte frame, and the frame after a click, which shows only the changed
+// rectangle, beside a copy of that rectangle's rows between two 800 x 600 frames. Also the pieces
+// a frame or a load is made of. The editor runs on whatever video driver the environment gives
+// SDL: on a 16-bit X display the picture is composed straight into the window's framebuffer; on
+// the dummy driver (1024 x 768, 32-bit) it is composed apart and then converted.
 #include "EditorSession.h"
 
 #include "level/LevelGrid.h"
@@ -30,6 +32,33 @@ void Memcpy(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
+}
+
+// The rectangle's rows copied from one 800 x 600 16-bit frame into another, as a present of only
+// that rectangle would have to move them at the least.
+void RectangleCopy(benchmark::State& state, platform::Rect area) {
+    const std::size_t stride = platform::kPictureSize.width;
+    std::vector<platform::Pixel> from(kFrameBytes / sizeof(platform::Pixel), 0x5a5a);
+    std::vector<platform::Pixel> to(kFrameBytes / sizeof(platform::Pixel), 0);
+    const std::size_t rowBytes = sizeof(platform::Pixel) * static_cast<std::size_t>(area.width);
+    for (auto _ : state) {
+        for (int row = area.y; row < area.y + area.height; ++row) {
+            const std::size_t first =
+                stride * static_cast<std::size_t>(row) + static_cast<std::size_t>(area.x);
+            std::memcpy(to.data() + first, from.data() + first, rowBytes);
+        }
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The area a click on cell 100 changes: what the frame after it composes and presents.
+platform::Rect ChangedAreaOfATile(bench::EditorSession& editor) {
+    const screen::TilePictures pictures(editor.form().imageList());
+    screen::DrawTile(editor.form().dxDraw(), pictures, 2, 100);
+    const platform::Rect area = editor.application().changedArea();
+    editor.form().DXTimerTimer(0);
+    return area;
 }
 
 // The frame callback as the idle pass runs it after a click: one cell shows a new tile, then
@@ -114,8 +143,12 @@ int main(int argc, char** argv) {
         editor.start();
         editor.form().typMouseDown(1, {});
         benchmark::AddCustomContext("framebuffer", editor.framebufferDescription());
+        const platform::Rect tile = ChangedAreaOfATile(editor);
+        benchmark::AddCustomContext("changed_area",
+                                    std::to_string(tile.width) + "x" + std::to_string(tile.height));
 
         benchmark::RegisterBenchmark("Memcpy960000", Memcpy)->UseRealTime();
+        benchmark::RegisterBenchmark("ChangedAreaCopy", RectangleCopy, tile)->UseRealTime();
         benchmark::RegisterBenchmark("ChangedFrame", ChangedFrame, std::ref(editor))->UseRealTime();
         benchmark::RegisterBenchmark("WholeScreenFrame", WholeScreenFrame, std::ref(editor))
             ->UseRealTime();

@@ -240,6 +240,8 @@ std::vector<std::string> menuCommand() {
 class DebianPackage : public LaunchedEditor {
 protected:
     void SetUp() override {
+        if (!PELKAR_PACKAGE_TESTED)
+            GTEST_SKIP() << "the package is built and installed from the Release build";
         if (::geteuid() != 0)
             GTEST_SKIP() << "not root: the package test installs into /usr with apt-get";
         if (packageInstalled())

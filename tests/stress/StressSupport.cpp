@@ -1,5 +1,7 @@
 #include "StressSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,43 @@ std::optional<long long> EnvironmentNumber(const char* name) {
     return value;
 }
 
+namespace {
+
+// Names the seed again under a test that failed, after whatever the failure printed (an
+// exception, a failed check outside the run's own report), so the replay line is always there.
+class SeedReporter : public testing::EmptyTestEventListener {
+public:
+    void record(std::uint64_t seed) {
+        m_seed = seed;
+        m_drawn = true;
+    }
+
+private:
+    void OnTestEnd(const testing::TestInfo& test) override {
+        if (m_drawn && test.result()->Failed()) {
+            std::printf("%s.%s failed; replay it with %s=%llu\n", test.test_suite_name(),
+                        test.name(), kSeedVariable, static_cast<unsigned long long>(m_seed));
+            std::fflush(stdout);
+        }
+        m_drawn = false;
+    }
+
+    std::uint64_t m_seed = 0;
+    bool m_drawn = false;
+};
+
+SeedReporter& Reporter() {
+    // Owned by Google Test once appended.
+    static SeedReporter* const reporter = [] {
+        auto* created = new SeedReporter;
+        testing::UnitTest::GetInstance()->listeners().Append(created);
+        return created;
+    }();
+    return *reporter;
+}
+
+} // namespace
+
 std::uint64_t RunSeed(const char* runName) {
     std::uint64_t seed = 0;
     if (const char* text = std::getenv(kSeedVariable); text != nullptr && *text != '\0') {
@@ -35,6 +74,7 @@ std::uint64_t RunSeed(const char* runName) {
                 static_cast<unsigned long long>(seed), kSeedVariable,
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
+    Reporter().record(seed);
     return seed;
 }
 

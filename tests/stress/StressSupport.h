@@ -18,7 +18,8 @@ using Bytes = std::vector<unsigned char>;
 // The variable that replays a run: PELKAR_SEED=<number printed by the failing run>.
 inline constexpr char kSeedVariable[] = "PELKAR_SEED";
 
-// The seed from PELKAR_SEED, or a fresh random one. Prints it, so that every run can be replayed.
+// The seed from PELKAR_SEED, or a fresh random one. Prints it, so that every run can be replayed,
+// and prints it again with the replay line if the test that drew it fails.
 std::uint64_t RunSeed(const char* runName);
 
 // A whole number from the environment; nothing when unset or not a number.

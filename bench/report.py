@@ -1,0 +1,541 @@
+#!/usr/bin/env python3
+"""Writes docs/performance.md from the raw results of one run of bench/run, and prints its table.
+
+Every figure in the report comes from the results folder of that run; so do the date, the
+commit, the machine and its load. Nothing in the report is typed by hand: change this file (or a
+benchmark), then run `make bench`.
+
+    bench/report.py RESULTS_FOLDER OUTPUT.md
+
+Adding a figure:
+- a benchmark or probe run by bench/run leaves its output in the results folder: a Google
+  Benchmark JSON file (--benchmark_out=...), or key=value lines;
+- one Row(...) in SECTIONS below turns a value from it into a line of the table: the figure's
+  name, the value (gbench(...), keyvalue(...), ratio(...) or any function of the results), its
+  unit, and optionally a goal (at_most(...)) that gets a met / missed verdict and a value for
+  the comparison column (Tiled);
+- or, without touching this file, the step writes RESULTS/<name>.rows.json:
+      {"section": "Start-up", "rows": [{"figure": "...", "value": 12.3, "unit": "ms",
+        "digits": 1, "goal": {"at_most": 100}, "compare": 377.0}]}
+  and its rows are added to that section (a new section when no section has that title).
+"""
+
+import glob
+import json
+import math
+import os
+import sys
+
+# --- reading the results ---------------------------------------------------------------------
+
+SCALE_TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+
+class Results:
+    """The files of one run, read when first asked for."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self._benchmarks = {}
+        self._keyvalues = {}
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def benchmarks(self, name):
+        """Aggregates of a Google Benchmark JSON file: {run name: {stat: {field: value}}} and
+        its context."""
+        if name not in self._benchmarks:
+            runs, context = {}, {}
+            if os.path.exists(self.path(name)):
+                with open(self.path(name)) as f:
+                    data = json.load(f)
+                context = data.get("context", {})
+                for entry in data.get("benchmarks", []):
+                    if entry.get("run_type") != "aggregate" or entry.get("error_occurred"):
+                        continue
+                    run = entry["run_name"]
+                    for suffix in ("/real_time", "/manual_time", "/iterations"):
+                        run = run.split(suffix)[0]
+                    scale = SCALE_TO_MICROSECONDS[entry.get("time_unit", "ns")]
+                    fields = {k: v for k, v in entry.items() if isinstance(v, (int, float))}
+                    fields["real_time"] = entry["real_time"] * scale
+                    fields["cpu_time"] = entry["cpu_time"] * scale
+                    fields["repetitions"] = entry.get("repetitions")
+                    runs.setdefault(run, {})[entry["aggregate_name"]] = fields
+            self._benchmarks[name] = (runs, context)
+        return self._benchmarks[name]
+
+    def context(self, name, key, default=None):
+        return self.benchmarks(name)[1].get(key, default)
+
+    def keyvalues(self, name):
+        """key=value lines: numbers where they parse, text otherwise."""
+        if name not in self._keyvalues:
+            values = {}
+            if os.path.exists(self.path(name)):
+                with open(self.path(name)) as f:
+                    for line in f:
+                        if "=" not in line:
+                            continue
+                        key, value = line.rstrip("\n").split("=", 1)
+                        try:
+                            values[key] = float(value)
+                        except ValueError:
+                            values[key] = value
+            self._keyvalues[name] = values
+        return self._keyvalues[name]
+
+
+def gbench(file, run, stat="median", field="real_time", scale=1.0):
+    """A Google Benchmark aggregate: times in microseconds (times `scale`), counters as they
+    are."""
+    def get(r):
+        value = r.benchmarks(file)[0].get(run, {}).get(stat, {}).get(field)
+        return None if value is None else value * (scale if field.endswith("_time") else 1.0)
+    return get
+
+
+def keyvalue(file, key, scale=1.0):
+    def get(r):
+        value = r.keyvalues(file).get(key)
+        return value * scale if isinstance(value, float) else None
+    return get
+
+
+def ratio(numerator, denominator):
+    def get(r):
+        a, b = numerator(r), denominator(r)
+        return a / b if a is not None and b else None
+    return get
+
+
+def run_info(key, default=None):
+    return lambda r: r.keyvalues("run.txt").get(key, default)
+
+
+# --- the table -------------------------------------------------------------------------------
+
+
+class Goal:
+    """At most a value (a number, or a function of the results)."""
+
+    def __init__(self, limit, text=None):
+        self.limit = limit
+        self.text = text
+
+    def value(self, results):
+        return self.limit(results) if callable(self.limit) else self.limit
+
+
+def at_most(limit, text=None):
+    return Goal(limit, text)
+
+
+class Row:
+    def __init__(self, figure, value, unit, digits=1, goal=None, compare=None):
+        self.figure = figure
+        self.value = value
+        self.unit = unit
+        self.digits = digits
+        self.goal = goal
+        self.compare = compare
+
+
+class Section:
+    def __init__(self, title, rows, method=""):
+        self.title = title
+        self.rows = rows
+        self.method = method
+
+
+def one_refresh_ms(r):
+    return 1000.0 / float(r.context("latency.json", "refresh_rate_hz", 60))
+
+
+def changed_area(r):
+    return r.context("frame-x11.json", "changed_area", "?").replace("x", " × ")
+
+
+def click_check(r):
+    drew = r.keyvalues("idle-editor.txt").get("click_check")
+    if drew is None:
+        return "not checked in this run."
+    return "in this run it did." if drew else "in this run it **did not**."
+
+
+def upstream(version):
+    """2:21.1.7-3+deb12u13 -> 21.1.7"""
+    version = str(version)
+    version = version.split(":", 1)[-1]
+    return version.rsplit("-", 1)[0].split("+")[0]
+
+
+def figure_text(text, results):
+    return text(results) if callable(text) else text
+
+
+TO_MB = 1 / 1024
+MS = 1e-3
+
+SECTIONS = [
+    Section("The whole program", [
+        Row(lambda r: f"Idle CPU, {r.keyvalues('run.txt').get('idle_seconds', 0):.0f} s untouched "
+            "(utime + stime)", keyvalue("idle-editor.txt", "cpu_percent"), "%", 3,
+            at_most(0.2), keyvalue("idle-tiled.txt", "cpu_percent")),
+        Row("  same, from the scheduler's nanosecond clock",
+            keyvalue("idle-editor.txt", "scheduled_percent"), "%", 3,
+            compare=keyvalue("idle-tiled.txt", "scheduled_percent")),
+        Row("  the X server's CPU over that window",
+            keyvalue("idle-editor.txt", "also_scheduled_percent"), "%", 3,
+            compare=keyvalue("idle-tiled.txt", "also_scheduled_percent")),
+        Row("Peak resident memory (VmHWM)", keyvalue("idle-editor.txt", "vm_hwm_kb", TO_MB), "MB",
+            1, at_most(20), keyvalue("idle-tiled.txt", "vm_hwm_kb", TO_MB)),
+    ], method=lambda r: """
+`bench/process_probe idle` starts the program with fork and exec. For the editor it waits until
+the first frame is on screen (the pixel at (16, 11), the top-left grid line, turns grey, read back
+with XGetImage); for Tiled until its top-level window is mapped and 2 s more, so that its start-up
+painting is not counted. It then reads utime + stime of the whole process from `/proc/PID/stat`
+at the start and end of the idle window (clock-tick resolution), the same window from the
+scheduler's nanosecond counters (`/proc/PID/task/*/schedstat`), and the X server's scheduler
+time over it, since every present also costs the server a copy. Peak memory is VmHWM from
+`/proc/PID/status` at the end of the window. Both programs are measured at the same time, each
+on its own Xvfb. After the window, a click on palette button 1 and one on cell 0 must change the
+cell's pixel, to show that the editor was still the active program and still drawing: """
+           + click_check(r)),
+
+    Section("Start-up", [
+        Row(lambda r: f"Start to window mapped (median of {r.keyvalues('startup-editor.txt').get('runs', 0):.0f})",
+            keyvalue("startup-editor.txt", "mapped_median_ms"), "ms", 1,
+            compare=keyvalue("startup-tiled.txt", "mapped_median_ms")),
+        Row("  slowest start", keyvalue("startup-editor.txt", "mapped_max_ms"), "ms", 1,
+            compare=keyvalue("startup-tiled.txt", "mapped_max_ms")),
+        Row(lambda r: f"Start to first frame shown (median of {r.keyvalues('startup-editor.txt').get('runs', 0):.0f})",
+            keyvalue("startup-editor.txt", "frame_median_ms"), "ms", 1, at_most(100)),
+        Row("  slowest start", keyvalue("startup-editor.txt", "frame_max_ms"), "ms", 1),
+        Row("Step: the application object (SDL video, SDL_ttf)",
+            keyvalue("startup-steps.txt", "sdl_and_fonts_ms"), "ms", 1),
+        Row("Step: the main window (pictures, cursor, icon, controls)",
+            keyvalue("startup-steps.txt", "main_window_ms"), "ms", 1),
+        Row("Step: activation and show (the window up)",
+            keyvalue("startup-steps.txt", "display_open_ms"), "ms", 1),
+        Row("Step: the first idle pass", keyvalue("startup-steps.txt", "first_frame_ms"), "ms", 1),
+        Row("Step: leaving full screen at quit",
+            keyvalue("startup-steps.txt", "leave_full_screen_ms"), "ms", 1),
+    ], method="""
+`bench/process_probe startup`: one untimed warm-up start, then the timed starts. The clock starts
+just before fork; the X server reports the mapping through MapNotify on the root window, taken
+only for a window whose `_NET_WM_PID` is the child's; the first frame is the moment the pixel at
+(16, 11) of that window turns grey, polled with one-pixel XGetImage calls. The steps
+(`bench/startup_steps`) time the program's own start-up calls one by one, each start in a fresh
+child process, medians over as many starts; they are a separate series of starts, so their sum
+need not match the probe's figures."""),
+
+    Section("Frames on the X display (16-bit)", [
+        Row("memcpy of the 960,000-byte frame", gbench("frame-x11.json", "Memcpy960000"), "µs", 1),
+        Row("Whole-screen frame: overlay, credits, compose, present of 800 × 600",
+            gbench("frame-x11.json", "WholeScreenFrame"), "µs", 1),
+        Row("  whole-screen frame / memcpy of the frame",
+            ratio(gbench("frame-x11.json", "WholeScreenFrame"),
+                  gbench("frame-x11.json", "Memcpy960000")), "×", 2, at_most(4)),
+        Row("  of the frame, CPU time in the editor's process",
+            gbench("frame-x11.json", "WholeScreenFrame", field="cpu_time"), "µs", 1),
+        Row(lambda r: f"memcpy of the changed rectangle ({changed_area(r)} pixels, row by row)",
+            gbench("frame-x11.json", "ChangedAreaCopy"), "µs", 3),
+        Row("Dirty-rectangle frame: a tile, overlay, compose, present of the changed rectangle",
+            gbench("frame-x11.json", "ChangedFrame"), "µs", 1),
+        Row("  dirty-rectangle frame / memcpy of the rectangle",
+            ratio(gbench("frame-x11.json", "ChangedFrame"),
+                  gbench("frame-x11.json", "ChangedAreaCopy")), "×", 1, at_most(4)),
+        Row("  of the frame, CPU time in the editor's process",
+            gbench("frame-x11.json", "ChangedFrame", field="cpu_time"), "µs", 1),
+        Row("Overlay alone (`cells` and \"Author\" onto the canvas)",
+            gbench("frame-x11.json", "Overlay"), "µs", 1),
+        Row("Composition alone, whole screen into memory",
+            gbench("frame-x11.json", "Compose"), "µs", 1),
+        Row("RedrawAllCells, 264 tiles", gbench("frame-x11.json", "RedrawAllCells"), "µs", 1),
+        Row("A click on the grid handled, no frame", gbench("frame-x11.json", "ClickOnGrid"),
+            "µs", 3),
+    ], method=lambda r: f"""
+`bench/frame_bench` (Google Benchmark, wall-clock time, medians of
+{r.keyvalues('run.txt').get('frame_repetitions', 0):.0f} repetitions) runs the whole editor in
+its own process, started as the program starts it, on the Xvfb display; its framebuffer here:
+{r.context('frame-x11.json', 'framebuffer', 'not measured')}. The whole-screen frame marks all of
+the screen as changed (as after New, a load, or when the program becomes the active one again)
+and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, then the composition and
+present of all 800 × 600 pixels. The dirty-rectangle frame paints one tile (cell 100, types 1 and
+2 in turn) and runs the same callback, which then composes and presents only the changed
+rectangle, {changed_area(r)} pixels as the application reports it. Each frame is divided by a
+copy of what it shows, measured in the same process: a memcpy of 960,000 bytes between two warm
+buffers, and the rectangle's rows copied between two 800 × 600 16-bit frames."""),
+
+    Section("Frames on SDL's dummy driver (32-bit, converted)", [
+        Row("memcpy of the 960,000-byte frame", gbench("frame-dummy.json", "Memcpy960000"), "µs",
+            1),
+        Row("Whole-screen frame", gbench("frame-dummy.json", "WholeScreenFrame"), "µs", 1),
+        Row("  whole-screen frame / memcpy of the frame",
+            ratio(gbench("frame-dummy.json", "WholeScreenFrame"),
+                  gbench("frame-dummy.json", "Memcpy960000")), "×", 2),
+        Row("Dirty-rectangle frame", gbench("frame-dummy.json", "ChangedFrame"), "µs", 1),
+        Row("  dirty-rectangle frame / memcpy of the rectangle",
+            ratio(gbench("frame-dummy.json", "ChangedFrame"),
+                  gbench("frame-dummy.json", "ChangedAreaCopy")), "×", 1),
+    ], method=lambda r: f"""
+The same program on SDL's dummy driver, whose framebuffer is not the picture's format
+({r.context('frame-dummy.json', 'framebuffer', 'not measured')}): every frame also converts
+what it shows. No server to wait for; no goal of its own."""),
+
+    Section("Click to visible", [
+        Row("After idle (median)", gbench("latency.json", "ClickToVisible/AfterIdle", scale=MS), "ms", 2),
+        Row("After idle (slowest)", gbench("latency.json", "ClickToVisible/AfterIdle", "max", scale=MS),
+            "ms", 2),
+        Row("Right after a present (median)",
+            gbench("latency.json", "ClickToVisible/RightAfterPresent", scale=MS), "ms", 2,
+            at_most(one_refresh_ms)),
+        Row("Right after a present (slowest)",
+            gbench("latency.json", "ClickToVisible/RightAfterPresent", "max", scale=MS), "ms", 2,
+            at_most(one_refresh_ms)),
+        Row("  the click came this long after the present ended (median)",
+            gbench("latency.json", "ClickToVisible/RightAfterPresent", field="since_present_us"),
+            "µs", 1),
+    ], method=lambda r: f"""
+`bench/latency_bench`: the editor runs its real loop (`Application::run`, with its pacing) on a
+thread of its own on the Xvfb display, whose refresh SDL reports as
+{r.context('latency.json', 'refresh_rate_hz', '?')} Hz. The benchmark thread posts an SDL mouse
+press and release on a grid cell into SDL's event queue and waits for the end of the first
+present after the drawing surface handled the press; the time from posting to that moment is one
+sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
+its event wait. *Right after a present*: the click comes at once after the present of an earlier
+click ended, so pacing must hold the frame back; the goal is one refresh interval."""),
+
+    Section("Level files", [
+        Row("LoadLevel", gbench("level.json", "BM_LoadLevel"), "µs", 1),
+        Row("SaveLevel (with its fsync calls)", gbench("level.json", "BM_SaveLevel"), "µs", 1),
+        Row("ListLevelFiles, 10 levels and 10 other files",
+            gbench("level.json", "BM_ListLevelFiles/10"), "µs", 1),
+        Row("ListLevelFiles, 200 levels and 200 other files",
+            gbench("level.json", "BM_ListLevelFiles/200"), "µs", 1),
+    ], method="""
+`bench/level_bench` (wall-clock time) works on real files in a temporary folder; a save includes
+its fsync calls, so it measures the disk as much as the code."""),
+]
+
+
+def extra_sections(results):
+    """Rows that a step wrote itself as RESULTS/<name>.rows.json."""
+    added = []
+    for path in sorted(glob.glob(os.path.join(results.folder, "*.rows.json"))):
+        with open(path) as f:
+            data = json.load(f)
+        rows = []
+        for row in data.get("rows", []):
+            goal = row.get("goal") or {}
+            rows.append(Row(row["figure"], (lambda v: lambda r: v)(row.get("value")),
+                            row.get("unit", ""), row.get("digits", 1),
+                            at_most(goal["at_most"]) if "at_most" in goal else None,
+                            (lambda v: lambda r: v)(row.get("compare"))))
+        title = data.get("section", os.path.basename(path)[: -len(".rows.json")])
+        for section in SECTIONS:
+            if section.title == title:
+                section.rows.extend(rows)
+                break
+        else:
+            added.append(Section(title, rows, data.get("method", "")))
+    return added
+
+
+def number(value, digits, unit):
+    if value is None or (isinstance(value, float) and math.isnan(value)):
+        return "—"
+    text = f"{value:,.{digits}f}"
+    return text + ("×" if unit == "×" else f" {unit}" if unit else "")
+
+
+def table(results, sections, with_compare):
+    """The rows as (section title, [cells]) with cells figure, value, goal, compare, verdict."""
+    out = []
+    for section in sections:
+        lines = []
+        for row in section.rows:
+            value = row.value(results)
+            goal, verdict = "", ""
+            if row.goal is not None:
+                limit = row.goal.value(results)
+                goal = row.goal.text or "≤ " + number(limit, 0 if limit == int(limit) else 1,
+                                                      row.unit)
+                if value is None:
+                    verdict = "not measured"
+                else:
+                    verdict = "met" if value <= limit else "**missed**"
+            compare = number(row.compare(results), row.digits, row.unit) if row.compare else ""
+            cells = [figure_text(row.figure, results), number(value, row.digits, row.unit), goal]
+            if with_compare:
+                cells.append("" if compare == "—" else compare)
+            cells.append(verdict)
+            lines.append(cells)
+        out.append((section, lines))
+    return out
+
+
+# --- the machine and the run -----------------------------------------------------------------
+
+
+def read(path, default=""):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return default
+
+
+def machine(info):
+    cpuinfo = read("/proc/cpuinfo")
+    models = [line.split(":", 1)[1].strip() for line in cpuinfo.splitlines()
+              if line.startswith("model name")]
+    virtual = " hypervisor" in cpuinfo or "\thypervisor" in cpuinfo or " hypervisor " in cpuinfo
+    memory_kb = next((int(line.split()[1]) for line in read("/proc/meminfo").splitlines()
+                      if line.startswith("MemTotal:")), 0)
+    os_name = next((line.split("=", 1)[1].strip('"') for line in
+                    read("/etc/os-release").splitlines() if line.startswith("PRETTY_NAME=")), "?")
+    debian = read("/etc/debian_version").strip()
+    rows = [
+        ("processors", f"{int(info.get('cores', 0))} ({models[0] if models else 'model unknown'})"
+         + (", virtual machine" if virtual else "")),
+        ("memory", f"{memory_kb / 1024 / 1024:.1f} GiB"),
+        ("system", f"{os_name}{', ' + debian if debian else ''}, Linux {os.uname().release}"),
+        ("X server", f"Xvfb {upstream(info.get('xvfb_version', '?'))}, "
+         "`-screen 0 800x600x16`, no window manager"),
+        ("libraries", f"SDL {upstream(info.get('sdl_version', '?'))}, "
+         f"SDL_ttf {upstream(info.get('ttf_version', '?'))}, "
+         f"Google Benchmark {upstream(info.get('benchmark_version', '?'))} (Debian's packages)"),
+        ("compiler", f"{info.get('compiler', '?')}, {info.get('build_type', '?')} build"),
+    ]
+    return rows
+
+
+def load_text(info, cores):
+    start, end = info.get("load_start", "?"), info.get("load_end", "?")
+    busy = info.get("busy_percent")
+    text = (f"load average (1, 5, 15 min) {start} when the measurements started and {end} when "
+            f"they ended, on {cores} cores")
+    if isinstance(busy, float):
+        text += (f"; all processors were busy {busy:.0f} % of the time over the run (this run's "
+                 "own work included)")
+    try:
+        loaded = float(str(start).split()[0]) > cores / 2 or float(str(end).split()[0]) > cores / 2
+    except ValueError:
+        loaded = False
+    if loaded:
+        text += (". Other work was running on the machine: times that wait on the X server or on "
+                 "a timed wake-up (frames, start-up, latency) come out higher and more spread out "
+                 "than on a quiet machine")
+    return text
+
+
+def step_loads(info):
+    return [(key[len("load_before."):], value) for key, value in info.items()
+            if key.startswith("load_before.")]
+
+
+# --- output ----------------------------------------------------------------------------------
+
+
+def markdown(results, sections, info):
+    with_compare = any(row.compare and row.compare(results) is not None
+                       for section in sections for row in section.rows)
+    compare_title = f"Tiled {info.get('tiled_version')}" if info.get("tiled_version") else "Tiled"
+    headers = ["figure", "editor", "goal"] + ([compare_title] if with_compare else []) + [""]
+    cores = int(info.get("cores", 0) or 0)
+    commit = info.get("commit", "unknown")
+    if info.get("commit_dirty"):
+        commit += " with uncommitted changes to tracked files"
+
+    out = ["# Performance", ""]
+    out.append("Written by `make bench` (`bench/run`, then `bench/report.py`): every figure below, "
+               "the date, the commit and the machine come from one run. Do not edit this file; "
+               "run `make bench` again.")
+    out.append("")
+    out.append(f"- run: {info.get('started_utc', '?')} to {info.get('finished_utc', '?')} "
+               f"(measurements from {info.get('measure_start_utc', '?')})")
+    out.append(f"- commit: {commit}")
+    out.append(f"- load: {load_text(info, cores)}")
+    if info.get("tiled_version"):
+        out.append(f"- Tiled {info['tiled_version']} (Debian's general tile map editor) was "
+                   "measured in the same run and the same way wherever a figure applies to it")
+    elif info.get("tiled") == "absent":
+        out.append("- Tiled was not installed, so its column is left out")
+    verdicts = [(section.title + ": " + figure_text(row.figure, results).strip(), cells[-1])
+                for section, lines in table(results, sections, False)
+                for row, cells in zip(section.rows, lines) if row.goal is not None]
+    met = [figure for figure, verdict in verdicts if verdict == "met"]
+    missed = [figure for figure, verdict in verdicts if verdict != "met"]
+    out.append(f"- goals: {len(met)} of {len(verdicts)} met"
+               + (("; missed or not measured: " + "; ".join(missed)) if missed else ""))
+    out.append("")
+    out.append("## Machine")
+    out.append("")
+    out.append("| | |")
+    out.append("|---|---|")
+    for key, value in machine(info):
+        out.append(f"| {key} | {value} |")
+    loads = step_loads(info)
+    if loads:
+        out.append("| load average (1 min) as each step began | "
+                   + ", ".join(f"{name} {value}" for name, value in loads) + " |")
+    out.append("")
+    out.append("## Results")
+    out.append("")
+    out.append("Medians of repeated runs unless a row says otherwise; a ratio divides two medians "
+               "from the same process and run.")
+    for section, lines in table(results, sections, with_compare):
+        out.append("")
+        out.append(f"### {section.title}")
+        out.append("")
+        out.append("| " + " | ".join(headers) + " |")
+        out.append("|" + "---|" * len(headers))
+        for cells in lines:
+            out.append("| " + " | ".join([cells[0].strip()] + cells[1:]) + " |")
+        method = figure_text(section.method, results).strip()
+        if method:
+            out.append("")
+            out.append(" ".join(method.split()))
+    out.append("")
+    out.append(f"The raw output of every step stays in `{info.get('results_folder', 'build/bench-results')}`.")
+    out.append("")
+    return "\n".join(out)
+
+
+def console(results, sections, info):
+    with_compare = any(row.compare and row.compare(results) is not None
+                       for section in sections for row in section.rows)
+    headers = ["figure", "editor", "goal"] + (["Tiled"] if with_compare else []) + [""]
+    rows = []
+    for section, lines in table(results, sections, with_compare):
+        rows.append([section.title.upper()] + [""] * (len(headers) - 1))
+        rows.extend([[cell.replace("**", "") for cell in cells] for cells in lines])
+    widths = [max(len(r[i]) for r in rows + [headers]) for i in range(len(headers))]
+    line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip()
+    print(line(headers))
+    print(line(["-" * w for w in widths]))
+    for r in rows:
+        print(line(r))
+    print()
+    print(f"load: {load_text(info, int(info.get('cores', 0) or 0))}")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: bench/report.py RESULTS_FOLDER OUTPUT.md")
+    results = Results(sys.argv[1])
+    info = results.keyvalues("run.txt")
+    sections = SECTIONS + extra_sections(results)
+    text = markdown(results, sections, info)
+    with open(sys.argv[2] + ".new", "w") as f:
+        f.write(text)
+    os.replace(sys.argv[2] + ".new", sys.argv[2])
+    console(results, sections, info)
+    print(f"wrote {sys.argv[2]}")
+
+
+if __name__ == "__main__":
+    main()
