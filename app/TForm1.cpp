@@ -3,6 +3,7 @@
 #include "level/LevelFile.h"
 #include "platform/ProgramFolder.h"
 
+#include <optional>
 #include <string>
 
 namespace app {
@@ -60,6 +61,7 @@ TForm1::TForm1(platform::Application& application)
     wire(pnl3->button(ui::Command::Exit), &TForm1::extMouseUp);
     wire(pnl->closeButton(), &TForm1::closMouseUp);
     pnl->files().onDoubleClick = [this] { filesDblClick(); };
+    pnl->files().onKeyDown = [this](const platform::KeyEvent& event) { FormKeyDown(event); };
     pnl->nameField().onKeyDown = [this](const platform::KeyEvent& event) { namefKeyDown(event); };
 
     DXTimer.onTimer = [this](int lagCount) { DXTimerTimer(lagCount); };
@@ -102,8 +104,13 @@ void TForm1::DXTimerTimer(int /*lagCount*/) {
 }
 
 void TForm1::DXDrawMouseDown(const platform::MouseButtonEvent& event) {
-    screen::PlaceTile(*DXDraw, m_tilePictures, m_levelGrid, m_selectedType, event.position,
-                      m_application.pointerPosition());
+    const std::optional<platform::Point> pointer = m_application.pointerPosition();
+    const std::optional<level::CellIndex> pointed =
+        pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
+    const level::TileType before = pointed ? m_levelGrid.cell(*pointed) : 0;
+    if (const std::optional<level::CellIndex> painted = screen::PlaceTile(
+            *DXDraw, m_tilePictures, m_levelGrid, m_selectedType, event.position, pointer))
+        m_history.recordCell(*painted, before, m_levelGrid.cell(*painted));
 }
 
 void TForm1::typMouseDown(level::TileType type, const platform::MouseButtonEvent&) {
@@ -141,9 +148,7 @@ void TForm1::filesDblClick() {
 
 void TForm1::loadLevelNamed(const std::string& name) {
     pnl->nameField().setText(name);
-    DXDraw->fill(kBlack);
-    level::LoadLevel(pnl->nameField().text(), m_levelGrid);
-    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+    loadUnderFieldName();
     pnl->hide();
 }
 
@@ -152,14 +157,73 @@ void TForm1::namefKeyDown(const platform::KeyEvent& event) {
         saveUnderFieldName();
 }
 
+void TForm1::FormKeyDown(const platform::KeyEvent& event) {
+    constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
+    constexpr auto shift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
+    const int code = static_cast<int>(event.key);
+    if (event.modifiers == control && event.key == platform::Key::Z)
+        undoLevelChange();
+    else if ((event.modifiers == control && event.key == platform::Key::Y) ||
+             (event.modifiers == (control | shift) && event.key == platform::Key::Z))
+        redoLevelChange();
+    else if (event.modifiers == 0 && code >= '0' && code < '0' + level::kTileTypeCount)
+        m_selectedType = code - '0'; // as a press on that palette picture
+    else if (event.modifiers == 0 && event.key == platform::Key::Q)
+        pickTypeUnderPointer();
+}
+
+void TForm1::undoLevelChange() {
+    if (const std::optional<level::TouchedCells> touched = m_history.undo(m_levelGrid))
+        showTouchedCells(*touched);
+}
+
+void TForm1::redoLevelChange() {
+    if (const std::optional<level::TouchedCells> touched = m_history.redo(m_levelGrid))
+        showTouchedCells(*touched);
+}
+
+void TForm1::showTouchedCells(level::TouchedCells touched) {
+    if (touched.extent == level::TouchedCells::Extent::OneCell) {
+        screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, touched.cell);
+        return;
+    }
+    DXDraw->fill(kBlack);
+    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+}
+
+void TForm1::pickTypeUnderPointer() {
+    const std::optional<platform::Point> pointer = m_application.pointerPosition();
+    if (!pointer)
+        return;
+    const std::optional<level::CellIndex> cell = level::CellAtPoint({pointer->x, pointer->y});
+    if (cell && level::IsTileType(m_levelGrid.cell(*cell)))
+        m_selectedType = m_levelGrid.cell(*cell);
+}
+
+void TForm1::loadUnderFieldName() {
+    // Whatever the load put into the grid is a change, a partial read that failed included.
+    const level::LevelGrid before = m_levelGrid;
+    DXDraw->fill(kBlack);
+    try {
+        level::LoadLevel(pnl->nameField().text(), m_levelGrid);
+    } catch (...) {
+        m_history.recordGrid(before, m_levelGrid);
+        throw;
+    }
+    m_history.recordGrid(before, m_levelGrid);
+    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+}
+
 void TForm1::saveUnderFieldName() {
     level::SaveLevel(pnl->nameField().text(), m_levelGrid);
     pnl->hide();
 }
 
 void TForm1::newLevel() {
+    const level::LevelGrid before = m_levelGrid;
     DXDraw->fill(kBlack);
     level::ClearGrid(m_levelGrid);
+    m_history.recordGrid(before, m_levelGrid);
 }
 
 void TForm1::Quit() {

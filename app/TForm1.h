@@ -1,9 +1,10 @@
 // The main window: the drawing surface with the file, palette and command panels laid over it,
 // and every event handler of the editor. The level being edited and the selected tile type live
-// here for the whole run.
+// here for the whole run, with the history of the changes made to the level.
 #pragma once
 
 #include "level/LevelGrid.h"
+#include "level/LevelHistory.h"
 #include "platform/Application.h"
 #include "platform/Image.h"
 #include "screen/DXDraw.h"
@@ -33,6 +34,7 @@ public:
     void loadAtStart(std::filesystem::path file) { m_startFile = std::move(file); }
 
     level::LevelGrid& levelGrid() { return m_levelGrid; }
+    const level::LevelHistory& history() const { return m_history; }
     level::TileType selectedType() const { return m_selectedType; }
     screen::DXDraw& dxDraw() { return *DXDraw; }
     const screen::DXImageList& imageList() const { return DXImageList; }
@@ -60,17 +62,26 @@ public:
     void filesDblClick();
     void namefKeyDown(const platform::KeyEvent& event);
 
+    // Keys that act on the level: with no control focused, or from the file list.
+    void FormKeyDown(const platform::KeyEvent& event);
+
     // Leaves full screen, restoring the desktop's mode, and ends the program at once.
     void Quit();
 
 protected:
     void activateEvent() override { FormActivate(); }
     void shownEvent() override;
+    void keyDownEvent(const platform::KeyEvent& event) override { FormKeyDown(event); }
 
 private:
     void newLevel();
     void saveUnderFieldName();
     void loadLevelNamed(const std::string& name);
+    void loadUnderFieldName();
+    void undoLevelChange();
+    void redoLevelChange();
+    void showTouchedCells(level::TouchedCells touched);
+    void pickTypeUnderPointer();
 
     platform::Application& m_application;
     screen::DXImageList DXImageList;
@@ -88,6 +99,7 @@ private:
 
     level::LevelGrid m_levelGrid;
     level::TileType m_selectedType = 0;
+    level::LevelHistory m_history;
 };
 
 } // namespace app

@@ -153,6 +153,25 @@ def one_refresh_ms(r):
     return 1000.0 / float(r.context("latency.json", "refresh_rate_hz", 60))
 
 
+def undo_refresh_ms(r):
+    return float(r.context("undo.json", "frame_interval_us", 16666)) / 1000.0
+
+
+def undo_bytes(getter):
+    """A count of bytes in MB."""
+    def get(r):
+        value = getter(r)
+        return None if value is None else value / 1024 / 1024
+    return get
+
+
+def undo_context(key, scale=1.0):
+    def get(r):
+        value = r.context("undo.json", key)
+        return None if value is None else float(value) * scale
+    return get
+
+
 def changed_area(r):
     return r.context("frame-x11.json", "changed_area", "?").replace("x", " × ")
 
@@ -307,6 +326,39 @@ present after the drawing surface handled the press; the time from posting to th
 sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
 its event wait. *Right after a present*: the click comes at once after the present of an earlier
 click ended, so pacing must hold the frame back; the goal is one refresh interval."""),
+
+    Section("Undo", [
+        Row("Undo of a New (264 tiles), key to visible",
+            gbench("undo.json", "UndoOfNew/KeyToVisible", scale=MS), "ms", 2,
+            at_most(undo_refresh_ms)),
+        Row("Undo of a press (one cell), key to visible",
+            gbench("undo.json", "UndoOfPress/KeyToVisible", scale=MS), "ms", 2,
+            at_most(undo_refresh_ms)),
+        Row("One whole-screen refresh, beside them",
+            gbench("undo.json", "Refresh/WholeScreen", scale=MS), "ms", 2),
+        Row("History after 100,000 presses",
+            undo_bytes(gbench("undo.json", "HistoryMemory", field="presses_bytes")), "MB", 2,
+            at_most(4)),
+        Row("History after 100,000 presses and 1,000 New or Load",
+            undo_bytes(gbench("undo.json", "HistoryMemory", field="presses_and_grids_bytes")),
+            "MB", 2, at_most(4)),
+        Row("Heap growth of a whole editor over 100,000 presses",
+            undo_context("editor_heap_growth_bytes", 1 / 1024 / 1024), "MB", 2, at_most(4)),
+        Row("  this process's peak resident size before those presses",
+            undo_context("peak_rss_before_presses_kib", TO_MB), "MB", 1),
+        Row("  and after them", undo_context("peak_rss_after_presses_kib", TO_MB), "MB", 1,
+            at_most(20)),
+    ], method=lambda r: f"""
+`bench/undo_bench` runs the whole editor in its own process on the Xvfb display and hands it
+events as the message loop does. A sample of *key to visible* starts when Ctrl+Z is handed to
+the application object and ends when the idle pass that follows has composed and presented the
+frame: for a New, after all 264 cells were painted by presses and New was shown, untimed; for a
+press, after one cell was painted and shown. The goal is to be shown within the next frame,
+{undo_refresh_ms(r):.1f} ms at the display's rate. The history's memory is the heap in use
+(glibc's `mallinfo2`) before and after filling a history as the editor fills it; the whole
+editor's figures come from 100,000 presses through it ({undo_context('editor_undo_steps')(r) or 0:,.0f}
+steps kept), and the resident sizes from `getrusage` of the benchmark's process, which holds
+the editor and the benchmark library."""),
 
     Section("Level files", [
         Row("LoadLevel", gbench("level.json", "BM_LoadLevel"), "µs", 1),

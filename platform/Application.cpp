@@ -215,6 +215,8 @@ void Application::routeEvent(const Event& event) {
         if (Control* focused = m_window ? m_window->focusedControl() : nullptr) {
             focused->setCaretPhase(true);
             guarded([&] { focused->dispatchKeyDown(*key); });
+        } else if (m_window) {
+            guarded([&] { m_window->dispatchKeyDown(*key); });
         }
     } else if (const auto* text = std::get_if<TextInputEvent>(&event)) {
         if (Control* focused = m_window ? m_window->focusedControl() : nullptr) {

@@ -1,8 +1,9 @@
 // The application object: owns SDL, the display and the message loop. It turns SDL events into
 // the program's events and routes them to the main window's controls (a press captures the
-// mouse until every button is released; keys go to the focused control), runs the idle handler
-// on idle passes while the program is active, paces presents to the display's refresh, and is
-// the one place where an exception escaping a handler or an idle pass is caught and shown.
+// mouse until every button is released; keys go to the focused control, or to the window when
+// no control has the focus), runs the idle handler on idle passes while the program is active,
+// paces presents to the display's refresh, and is the one place where an exception escaping a
+// handler or an idle pass is caught and shown.
 #pragma once
 
 #include "platform/Display.h"

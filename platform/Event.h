@@ -57,8 +57,11 @@ enum class Key : int {
     Delete = 46,
     A = 'A',
     C = 'C',
+    Q = 'Q',
     V = 'V',
     X = 'X',
+    Y = 'Y',
+    Z = 'Z',
 };
 
 struct KeyEvent {

@@ -38,6 +38,11 @@ void DXDraw::fill(platform::Pixel colour) {
     invalidate();
 }
 
+void DXDraw::fill(platform::Pixel colour, platform::Rect area) {
+    platform::FillRect(m_back.target(), area, colour);
+    invalidate(area);
+}
+
 void DXDraw::draw(const platform::Image& picture, platform::Point at) {
     // Only pixels that change need composing again: the frame's overlay, drawn over a canvas
     // that already shows it, changes none.

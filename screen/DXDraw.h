@@ -33,6 +33,7 @@ public:
 
     const platform::Bitmap& backSurface() const { return m_back; }
     void fill(platform::Pixel colour);
+    void fill(platform::Pixel colour, platform::Rect area);
     void draw(const platform::Image& picture, platform::Point at);
     // Shows the back surface, with the controls laid over it; does nothing unless canDraw().
     void present();

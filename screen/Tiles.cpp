@@ -21,6 +21,17 @@ void DrawTile(DXDraw& surface, const TilePictures& pictures, level::TileType typ
     }
 }
 
+void RedrawCell(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid,
+                level::CellIndex cell) {
+    const level::TileType type = grid.cell(cell);
+    if (level::IsTileType(type)) {
+        DrawTile(surface, pictures, type, cell);
+        return;
+    }
+    const level::ScreenPoint origin = level::CellOrigin(cell);
+    surface.fill(0, {origin.x, origin.y, level::kTileWidth, level::kTileHeight});
+}
+
 void RedrawAllCells(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid) {
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         DrawTile(surface, pictures, grid.cell(cell), cell);

@@ -28,6 +28,11 @@ private:
 void DrawTile(DXDraw& surface, const TilePictures& pictures, level::TileType type,
               level::CellIndex cell);
 
+// Draws the cell again from the value the grid holds: its picture, or black, as after a load, for
+// a value that is not a tile type.
+void RedrawCell(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid,
+                level::CellIndex cell);
+
 // Draws every cell from the grid (the caller has filled the canvas with black).
 void RedrawAllCells(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid);
 
