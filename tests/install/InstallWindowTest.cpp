@@ -179,6 +179,7 @@ TEST_P(StartedWithLevel, ShowsItFromTheStartAndSavesItBackWhereItCameFrom) {
     ExpectedEditor expected = startLevel();
     ASSERT_TRUE(waitForPicture(expected.screen())) << "the named level is not on the screen";
     paint(100, 2, expected);
+    ASSERT_TRUE(waitForPicture(expected.screen())) << "the press did not paint";
     ASSERT_TRUE(saveFromNameField(expected)) << "the file panel did not close";
     EXPECT_TRUE(holdsLevel(startFile(), expected.levelFile()));
     EXPECT_EQ(namesIn(workingFolder / "levels"), std::set<std::string>{"start.pkr"});
@@ -288,6 +289,7 @@ TEST_P(DebianPackage, InstallsStartsFromTheMenuAndIsRemovedCleanly) {
               "/usr/bin/pelkar-editor");
     ExpectedEditor expected(assetsFolder);
     paint(7, 3, expected);
+    ASSERT_TRUE(waitForPicture(expected.screen())) << "the press did not paint";
     ASSERT_TRUE(saveFromNameField(expected));
     const fs::path saved = home() / ".local/share/pelkar-editor/levels/MyLev.pkr";
     EXPECT_TRUE(holdsLevel(saved, expected.levelFile()));
