@@ -22,6 +22,8 @@ public:
 
     platform::Application& application() { return *m_application; }
     app::TForm1& form() { return *m_form; }
+    // The editor's program folder, where its level files are listed from.
+    const std::filesystem::path& folder() const { return m_folder; }
 
     // Runs the start-up steps (activation, show, surface initialisation) without the loop.
     void start();

@@ -6,6 +6,11 @@
 //   process_probe startup [options] -- program [arguments]
 //       --runs N          timed starts, after one untimed warm-up start (default 10)
 //       --frame X,Y,R,G,B also wait for the window's pixel (X, Y) to take colour (R, G, B)
+//       --versus PROGRAM  start PROGRAM too, in turn with the program (interleaved), and print
+//                         its figures beside with the ratios program / PROGRAM
+//       --versus-frame X,Y,R,G,B  the pixel PROGRAM's first frame shows (default: as --frame)
+//       --settle S        after each first frame wait this long, then read the peak resident
+//                         memory (VmHWM) of both
 //   process_probe idle [options] -- program [arguments]
 //       --seconds S       length of the measuring window (default 20)
 //       --settle S        wait this long after the window is mapped / the frame is shown
@@ -63,6 +68,8 @@ struct Options {
     std::optional<pid_t> also;
     std::vector<int> clickCheck;
     std::vector<char*> command;
+    std::vector<char*> versus;
+    std::optional<FrameCheck> versusFrame;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -101,6 +108,17 @@ Options Parse(int argc, char** argv) {
             if (v.size() != 5)
                 Fail("--frame takes X,Y,R,G,B");
             options.frame = FrameCheck{v[0], v[1], {v[2], v[3], v[4]}};
+        } else if (name == "--versus") {
+            std::stringstream words(value);
+            std::string word;
+            while (words >> word)
+                options.versus.push_back(strdup(word.c_str()));
+            options.versus.push_back(nullptr);
+        } else if (name == "--versus-frame") {
+            const std::vector<int> v = Numbers(value);
+            if (v.size() != 5)
+                Fail("--versus-frame takes X,Y,R,G,B");
+            options.versusFrame = FrameCheck{v[0], v[1], {v[2], v[3], v[4]}};
         } else if (name == "--also") {
             options.also = static_cast<pid_t>(std::stol(value));
         } else if (name == "--click-check") {
@@ -285,30 +303,74 @@ void Print(const char* key, double value) {
     std::printf("%s=%.3f\n", key, value);
 }
 
-int Startup(const Options& options) {
-    Server server;
+long StatusKb(pid_t pid, const std::string& key);
+
+struct Figures {
     std::vector<double> mapped;
     std::vector<double> framed;
-    for (int run = 0; run <= options.runs; ++run) {
+    std::vector<double> peakKb;
+};
+
+void PrintFigures(const std::string& prefix, const Figures& figures) {
+    const auto print = [&](const std::string& key, double value) {
+        Print((prefix + key).c_str(), value);
+    };
+    print("runs", static_cast<double>(figures.mapped.size()));
+    print("mapped_median_ms", Median(figures.mapped));
+    print("mapped_min_ms", *std::min_element(figures.mapped.begin(), figures.mapped.end()));
+    print("mapped_max_ms", *std::max_element(figures.mapped.begin(), figures.mapped.end()));
+    if (!figures.framed.empty()) {
+        print("frame_median_ms", Median(figures.framed));
+        print("frame_min_ms", *std::min_element(figures.framed.begin(), figures.framed.end()));
+        print("frame_max_ms", *std::max_element(figures.framed.begin(), figures.framed.end()));
+    }
+    if (!figures.peakKb.empty())
+        print("vm_hwm_median_kb", Median(figures.peakKb));
+}
+
+int Startup(const Options& options) {
+    Server server;
+    Options versus = options;
+    versus.command = options.versus;
+    if (options.versusFrame)
+        versus.frame = options.versusFrame;
+    const bool interleaved = !options.versus.empty();
+    Figures ours;
+    Figures theirs;
+    const auto once = [&](const Options& which, Figures& figures, bool counted) {
         pid_t pid = 0;
-        const Started started = StartAndWait(server, options, pid);
+        const Started started = StartAndWait(server, which, pid);
+        if (options.settle > 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(options.settle));
+            if (counted)
+                figures.peakKb.push_back(static_cast<double>(StatusKb(pid, "VmHWM")));
+        }
         Stop(pid);
-        if (run == 0)
-            continue; // warm-up: caches, fonts, configuration files
-        mapped.push_back(started.mappedMs);
-        if (started.frameMs)
-            framed.push_back(*started.frameMs);
+        if (counted) {
+            figures.mapped.push_back(started.mappedMs);
+            if (started.frameMs)
+                figures.framed.push_back(*started.frameMs);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    // Run 0 of each is a warm-up: caches, fonts, configuration files.
+    for (int run = 0; run <= options.runs; ++run) {
+        // In turn, the one that goes first alternating, so that neither always follows the other.
+        if (interleaved && run % 2 == 1)
+            once(versus, theirs, run > 0);
+        once(options, ours, run > 0);
+        if (interleaved && run % 2 == 0)
+            once(versus, theirs, run > 0);
     }
-    Print("runs", static_cast<double>(mapped.size()));
-    Print("mapped_median_ms", Median(mapped));
-    Print("mapped_min_ms", *std::min_element(mapped.begin(), mapped.end()));
-    Print("mapped_max_ms", *std::max_element(mapped.begin(), mapped.end()));
-    if (!framed.empty()) {
-        Print("frame_median_ms", Median(framed));
-        Print("frame_min_ms", *std::min_element(framed.begin(), framed.end()));
-        Print("frame_max_ms", *std::max_element(framed.begin(), framed.end()));
-    }
+    PrintFigures("", ours);
+    if (!interleaved)
+        return 0;
+    PrintFigures("versus_", theirs);
+    if (!ours.framed.empty() && !theirs.framed.empty())
+        Print("frame_ratio", Median(ours.framed) / Median(theirs.framed));
+    Print("mapped_ratio", Median(ours.mapped) / Median(theirs.mapped));
+    if (!ours.peakKb.empty() && !theirs.peakKb.empty())
+        Print("vm_hwm_ratio", Median(ours.peakKb) / Median(theirs.peakKb));
     return 0;
 }
 

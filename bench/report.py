@@ -250,6 +250,48 @@ only for a window whose `_NET_WM_PID` is the child's; the first frame is the mom
 child process, medians over as many starts; they are a separate series of starts, so their sum
 need not match the probe's figures."""),
 
+    Section("Close to the floor", [
+        Row(lambda r: f"Start to first frame, editor (median of {r.keyvalues('startup-floor.txt').get('runs', 0):.0f}, in turn with the floor)",
+            keyvalue("startup-floor.txt", "frame_median_ms"), "ms", 1),
+        Row("Start to first frame, floor program",
+            keyvalue("startup-floor.txt", "versus_frame_median_ms"), "ms", 1),
+        Row("  editor / floor", keyvalue("startup-floor.txt", "frame_ratio"), "×", 3,
+            at_most(1.1)),
+        Row("Peak resident memory 0.3 s after the first frame, editor (median)",
+            keyvalue("startup-floor.txt", "vm_hwm_median_kb", TO_MB), "MB", 2),
+        Row("Peak resident memory 0.3 s after the first frame, floor (median)",
+            keyvalue("startup-floor.txt", "versus_vm_hwm_median_kb", TO_MB), "MB", 2),
+        Row("  editor / floor", keyvalue("startup-floor.txt", "vm_hwm_ratio"), "×", 3,
+            at_most(1.1)),
+        Row("Start to first frame beside 100,000 .pkr files (median)",
+            keyvalue("startup-folder.txt", "frame_median_ms"), "ms", 1),
+        Row("Start to first frame in an empty folder (median, in turn)",
+            keyvalue("startup-folder.txt", "versus_frame_median_ms"), "ms", 1),
+        Row("  100,000 files / empty folder", keyvalue("startup-folder.txt", "frame_ratio"), "×",
+            3, at_most(1.05)),
+        Row("Load click to list drawn, 100,000 files (median)",
+            gbench("folder.json", "LoadClickToListDrawn/100000", scale=MS), "ms", 1,
+            at_most(100)),
+        Row("  of it, CPU time in the editor's process",
+            gbench("folder.json", "LoadClickToListDrawn/100000", field="cpu_time", scale=MS),
+            "ms", 1),
+        Row("Load click to list drawn, empty folder (median)",
+            gbench("folder.json", "LoadClickToListDrawn/0", scale=MS), "ms", 2),
+        Row("Memory with the panel open, growth per name (100,000 names)",
+            gbench("folder.json", "LoadClickToListDrawn/100000", field="rss_bytes_per_name"),
+            "bytes", 1, at_most(64)),
+    ], method="""
+The floor (`bench/floor`) is the smallest SDL2 program with the same kind of first frame: SDL
+video, SDL_ttf with the editor's built-in font opened, a borderless window covering the desktop,
+framebuffer acceleration off, one 800 × 600 RGB565 surface blitted, then an idle SDL_WaitEvent
+loop. `process_probe startup --versus` starts the editor and the floor in turn (which goes first
+alternates), after one warm-up start of each, and reads each one's VmHWM 0.3 s after its first
+frame. The folder figures start two copies of the editor in turn, one beside 100,000 empty
+`level-NNNNNN.pkr` files and one alone. `bench/folder_bench` runs the editor in its own process
+with that many files in its folder: a click on Load, then the idle pass that presents the panel
+and its list; the panel is closed between iterations (not timed). The growth per name is VmRSS
+after the first open less VmRSS before it, over the number of names."""),
+
     Section("Frames on the X display (16-bit)", [
         Row("memcpy of the 960,000-byte frame", gbench("frame-x11.json", "Memcpy960000"), "µs", 1),
         Row("Whole-screen frame: overlay, credits, compose, present of 800 × 600",

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <memory>
 #include <string_view>
-#include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -29,44 +31,78 @@ bool IsLevelFileName(std::string_view name) {
            Folded(name.substr(name.size() - kExtension.size())) == kExtension;
 }
 
-[[noreturn]] void ThrowFor(const std::error_code& error) {
-    throw IoError(IoCodeFromErrno(error.value()));
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+// Whether the entry is a regular file, symbolic links followed. The type comes from the
+// directory read itself; only an entry whose type it does not tell, or a link, costs a stat.
+// A dangling link is no regular file.
+bool IsRegularFile(int folder, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
+        return entry.d_type == DT_REG;
+    struct stat status {};
+    return ::fstatat(folder, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
 } // namespace
 
-std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entry(folder, error);
-    if (error) {
-        ThrowFor(error);
-    }
-    // Each name with its case-folded form, which is what the order goes by.
-    std::vector<std::pair<std::string, std::string>> found;
-    for (; entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        if (error) {
-            ThrowFor(error);
+PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
+    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+    if (!directory)
+        throw IoError(IoCodeFromErrno(errno));
+    // Each name beside its case-folded form, which is what the order goes by.
+    std::string folded;
+    std::string names;
+    struct Span {
+        std::uint32_t start;
+        std::uint32_t length;
+    };
+    std::vector<Span> spans;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (!entry) {
+            if (errno != 0)
+                throw IoError(IoCodeFromErrno(errno));
+            break;
         }
-        std::string name = entry->path().filename().string();
-        if (!IsLevelFileName(name)) {
+        const std::string_view name(entry->d_name);
+        if (!IsLevelFileName(name) || !IsRegularFile(::dirfd(directory.get()), *entry))
             continue;
-        }
-        // status() follows links; a dangling link reports an error and is left out.
-        std::error_code statusError;
-        if (!std::filesystem::is_regular_file(entry->status(statusError))) {
-            continue;
-        }
-        found.emplace_back(Folded(name), std::move(name));
+        spans.push_back(
+            {static_cast<std::uint32_t>(names.size()), static_cast<std::uint32_t>(name.size())});
+        names += name;
+        for (const char c : name)
+            folded += FoldCase(c);
     }
-    if (error) {
-        ThrowFor(error);
-    }
-    std::ranges::sort(found);
+    // The folded forms first, then the names themselves for names equal but for case.
+    const auto at = [](const std::string& text, Span span) {
+        return std::string_view(text).substr(span.start, span.length);
+    };
+    std::ranges::sort(spans, [&](Span a, Span b) {
+        const int byFold = at(folded, a).compare(at(folded, b));
+        return byFold != 0 ? byFold < 0 : at(names, a) < at(names, b);
+    });
 
+    PackedNames packed;
+    packed.text.reserve(names.size());
+    packed.ends.reserve(spans.size());
+    for (const Span span : spans) {
+        packed.text += at(names, span);
+        packed.ends.push_back(static_cast<std::uint32_t>(packed.text.size()));
+    }
+    return packed;
+}
+
+std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
+    const PackedNames packed = ListLevelFilesPacked(folder);
     std::vector<std::string> names;
-    names.reserve(found.size());
-    for (auto& [folded, name] : found) {
-        names.push_back(std::move(name));
+    names.reserve(packed.ends.size());
+    std::uint32_t start = 0;
+    for (const std::uint32_t end : packed.ends) {
+        names.push_back(packed.text.substr(start, end - start));
+        start = end;
     }
     return names;
 }

@@ -3,6 +3,7 @@
 // folder, without any folder part.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ namespace level {
 // before "a"), names equal but for case in plain byte order. Throws IoError (from the errno)
 // when the folder cannot be read.
 std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder);
+
+// The same names packed: their texts one after another in `text`, where each ends in `ends`.
+// A few bytes per name beyond its text, for folders of very many levels.
+struct PackedNames {
+    std::string text;
+    std::vector<std::uint32_t> ends;
+};
+PackedNames ListLevelFilesPacked(const std::filesystem::path& folder);
 
 // Makes folder the current folder; IoError (from the errno) on failure.
 void EnterFolder(const std::filesystem::path& folder);

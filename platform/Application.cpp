@@ -96,7 +96,9 @@ void Application::waitAndDispatch() {
     while (got && !m_quitting) {
         if (auto translated = TranslateEvent(event, m_display.mapping()))
             deliver(*translated);
-        got = SDL_PollEvent(&event);
+        // What the wait already fetched is taken from the queue without asking the display
+        // server again: the next wait does that.
+        got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     }
 
     if (blinking && Clock::now() >= m_nextBlink) {
@@ -118,13 +120,16 @@ void Application::idlePass() {
 void Application::present() {
     // A new framebuffer shows nothing yet: it gets the whole screen. The canvas itself lives in
     // memory and loses nothing when the framebuffer is dropped.
-    Rect area = m_changed;
-    if (m_display.checkSurface() != Display::SurfaceState::Unchanged)
-        area = {0, 0, kPictureSize.width, kPictureSize.height};
-    m_changed = {};
+    const bool newSurface = m_display.checkSurface() != Display::SurfaceState::Unchanged;
+    DirtyArea areas = newSurface ? DirtyArea({0, 0, kPictureSize.width, kPictureSize.height})
+                                 : std::move(m_changed);
+    m_changed.clear();
     m_lastPresent = std::chrono::steady_clock::now();
-    m_display.present([this](const PixelTarget& target, Rect part) { compose(target, part); },
-                      area);
+    const auto composer = [this](const PixelTarget& target, Rect part) { compose(target, part); };
+    if (m_display.present(composer, areas.rectangles()) == Display::PresentResult::NotShown)
+        for (const Rect& area : areas.rectangles())
+            invalidate(area);
+    m_display.completeFullScreen();
 }
 
 void Application::compose(const PixelTarget& target, Rect area) const {

@@ -6,6 +6,7 @@
 // handler or an idle pass is caught and shown.
 #pragma once
 
+#include "platform/DirtyArea.h"
 #include "platform/Display.h"
 #include "platform/Event.h"
 #include "platform/MessageBox.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -72,11 +74,14 @@ public:
 
     // Something on screen changed; the next idle pass composes and presents that area.
     void invalidate() { invalidate({0, 0, kPictureSize.width, kPictureSize.height}); }
-    void invalidate(Rect area) { m_changed = m_changed.united(area); }
+    void invalidate(Rect area) { m_changed.add(area); }
     bool screenChanged() const { return !m_changed.isEmpty(); }
-    // The area that has changed since the last present, in screen coordinates.
-    Rect changedArea() const { return m_changed; }
-    // Composes the changed area of the screen (window, then the message box) and shows it.
+    // The area that has changed since the last present, in screen coordinates: its bounds, and
+    // the rectangles it is made of.
+    Rect changedArea() const { return m_changed.bounds(); }
+    std::span<const Rect> changedRectangles() const { return m_changed.rectangles(); }
+    // Composes the changed area of the screen (window, then the message box) and shows it; an
+    // area the display could not show stays changed for the next frame.
     void present();
     void compose(const PixelTarget& target) const { compose(target, target.bounds()); }
     void compose(const PixelTarget& target, Rect area) const;
@@ -114,7 +119,7 @@ private:
     Control* m_lastPressed = nullptr;
     Point m_lastPointer;
     bool m_active = true;
-    Rect m_changed{0, 0, kPictureSize.width, kPictureSize.height};
+    DirtyArea m_changed{{0, 0, kPictureSize.width, kPictureSize.height}};
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;

@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 
+#include "platform/FailureReport.h"
 #include "platform/Sdl.h"
 
 #include <algorithm>
@@ -67,8 +68,11 @@ struct Display::State {
     CursorPointer cursor;
     SDL_Surface* lastSurface = nullptr; // owned by the window
     Size lastSurfaceSize;
-    Bitmap picture{kPictureSize.width, kPictureSize.height};
+    // Only for a framebuffer that is not 16-bit RGB565 at scale 1: the picture is composed
+    // here, then scaled or converted into the framebuffer. Empty otherwise.
+    Bitmap picture;
     std::vector<std::uint32_t> wideColours; // RGB565 to the framebuffer's 32-bit format
+    bool direct = false;                    // composed straight into the framebuffer
     std::optional<DisplayMode> mode;        // the mode chosen when the window opened
     bool fullScreenPending = false;         // switch to full screen after the next present
 };
@@ -174,8 +178,10 @@ void Display::setIcon(const Image& icon) {
         return;
     SurfacePointer surface{
         SDL_CreateRGBSurfaceWithFormat(0, icon.width(), icon.height(), 16, SDL_PIXELFORMAT_RGB565)};
-    if (!surface)
+    if (!surface) {
+        ReportFailure(PlatformFailure::WindowIcon, SDL_GetError());
         return;
+    }
     for (int y = 0; y < icon.height(); ++y)
         std::memcpy(static_cast<unsigned char*>(surface->pixels) + y * surface->pitch,
                     icon.pixels().row(y), sizeof(Pixel) * icon.width());
@@ -222,97 +228,139 @@ Display::SurfaceState Display::checkSurface() {
     const Size surfaceSize{surface->w, surface->h};
     if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize)
         return SurfaceState::Unchanged;
+
+    // Everything the new framebuffer needs is made before any state changes, so that a failed
+    // allocation leaves the display as it was and the next frame asks again.
+    const PictureMapping mapping = PictureMapping::ForWindow(surfaceSize);
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 && mapping.scale == 1;
+    Bitmap picture;
+    std::vector<std::uint32_t> wideColours;
+    if (!direct) {
+        picture = Bitmap(kPictureSize.width, kPictureSize.height);
+        if (surface->format->BytesPerPixel == 4) {
+            wideColours.resize(65536);
+            for (int value = 0; value < 65536; ++value) {
+                const Rgb rgb = RgbFromPixel(static_cast<Pixel>(value));
+                wideColours[value] =
+                    SDL_MapRGB(surface->format, static_cast<Uint8>(rgb.red),
+                               static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
+            }
+        }
+    }
+
     const SurfaceState state =
         m_state->lastSurface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->lastSurface = surface;
     m_state->lastSurfaceSize = surfaceSize;
+    m_state->direct = direct;
+    m_state->picture = std::move(picture);
+    m_state->wideColours = std::move(wideColours);
     m_windowSize = surfaceSize;
-    m_mapping = PictureMapping::ForWindow(surfaceSize);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    m_state->wideColours.clear();
-    if (surface->format->BytesPerPixel == 4) {
-        m_state->wideColours.resize(65536);
-        for (int value = 0; value < 65536; ++value) {
-            const Rgb rgb = RgbFromPixel(static_cast<Pixel>(value));
-            m_state->wideColours[value] =
-                SDL_MapRGB(surface->format, static_cast<Uint8>(rgb.red),
-                           static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
-        }
-    }
+    m_mapping = mapping;
+    if (mapping.offset != Point{0, 0} || mapping.scale != 1)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)); // the border
     return state;
 }
 
-void Display::present(const std::function<void(const PixelTarget&, Rect)>& compose, Rect area) {
-    area = area.intersected({0, 0, kPictureSize.width, kPictureSize.height});
-    if (!isOpen() || area.isEmpty())
-        return;
+Display::PresentResult Display::present(const Composer& compose, std::span<const Rect> areas) {
+    if (!isOpen())
+        return PresentResult::Shown;
     checkSurface(); // the caller has asked already; this only keeps the state right
+    std::vector<Rect> visible;
+    visible.reserve(areas.size());
+    for (const Rect& area : areas)
+        if (const Rect inside = area.intersected({0, 0, kPictureSize.width, kPictureSize.height});
+            !inside.isEmpty())
+            visible.push_back(inside);
     SDL_Surface* surface = m_state->lastSurface;
-    if (!surface) {
-        compose(m_state->picture.target(), area);
-        return;
-    }
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 && m_mapping.scale == 1;
-    if (SDL_MUSTLOCK(surface))
-        SDL_LockSurface(surface);
-    if (direct) {
-        // Compose straight into the framebuffer: no copy at all.
-        const PixelTarget target{
-            reinterpret_cast<Pixel*>(static_cast<unsigned char*>(surface->pixels) +
-                                     m_mapping.offset.y * surface->pitch) +
-                m_mapping.offset.x,
-            kPictureSize.width, kPictureSize.height, surface->pitch / 2};
-        compose(target, area);
-    } else {
-        const PixelTarget picture = m_state->picture.target();
-        compose(picture, area);
-        const int scale = m_mapping.scale;
-        auto* base = static_cast<unsigned char*>(surface->pixels);
-        if (surface->format->BytesPerPixel == 4 ||
-            surface->format->format == SDL_PIXELFORMAT_RGB565) {
-            const bool wide = surface->format->BytesPerPixel == 4;
-            for (int y = area.y; y < area.bottom(); ++y) {
-                const Pixel* from = &picture.at(0, y);
-                for (int repeat = 0; repeat < scale; ++repeat) {
-                    unsigned char* row =
-                        base + (m_mapping.offset.y + y * scale + repeat) * surface->pitch;
-                    if (wide) {
-                        auto* to = reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x +
-                                   area.x * scale;
-                        for (int x = area.x; x < area.right(); ++x)
-                            for (int step = 0; step < scale; ++step)
-                                *to++ = m_state->wideColours[from[x]];
-                    } else {
-                        auto* to =
-                            reinterpret_cast<Pixel*>(row) + m_mapping.offset.x + area.x * scale;
-                        for (int x = area.x; x < area.right(); ++x)
-                            for (int step = 0; step < scale; ++step)
-                                *to++ = from[x];
-                    }
-                }
-            }
-        } else {
-            // Any other framebuffer format: let SDL convert and stretch.
-            SurfacePointer source{
-                SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels, picture.width, picture.height,
-                                                   16, picture.pitch * 2, SDL_PIXELFORMAT_RGB565)};
-            SDL_Rect destination{m_mapping.offset.x, m_mapping.offset.y, kPictureSize.width * scale,
-                                 kPictureSize.height * scale};
-            if (source)
-                SDL_BlitScaled(source.get(), nullptr, surface, &destination);
-        }
-    }
+    if (visible.empty() || !surface)
+        return visible.empty() ? PresentResult::Shown : PresentResult::NotShown;
+
+    if (!callAllowed(FramebufferCall::Lock) ||
+        (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+        return PresentResult::NotShown;
+    if (m_state->direct)
+        composeDirect(compose, visible);
+    else
+        composeConverted(compose, visible);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    const SDL_Rect shown{m_mapping.offset.x + area.x * m_mapping.scale,
-                         m_mapping.offset.y + area.y * m_mapping.scale,
-                         area.width * m_mapping.scale, area.height * m_mapping.scale};
-    SDL_UpdateWindowSurfaceRects(m_state->window.get(), &shown, 1);
-    if (m_state->fullScreenPending) {
-        // The window keeps covering the screen should the switch be refused.
-        m_state->fullScreenPending = false;
-        EnterFullScreen(m_state->window.get(), *m_state->mode);
+    return show(visible) ? PresentResult::Shown : PresentResult::NotShown;
+}
+
+void Display::composeDirect(const Composer& compose, std::span<const Rect> areas) {
+    // Straight into the framebuffer: no copy at all.
+    SDL_Surface* surface = m_state->lastSurface;
+    const PixelTarget target{reinterpret_cast<Pixel*>(static_cast<unsigned char*>(surface->pixels) +
+                                                      m_mapping.offset.y * surface->pitch) +
+                                 m_mapping.offset.x,
+                             kPictureSize.width, kPictureSize.height, surface->pitch / 2};
+    for (const Rect& area : areas)
+        compose(target, area);
+}
+
+void Display::composeConverted(const Composer& compose, std::span<const Rect> areas) {
+    SDL_Surface* surface = m_state->lastSurface;
+    const PixelTarget picture = m_state->picture.target();
+    const int scale = m_mapping.scale;
+    auto* base = static_cast<unsigned char*>(surface->pixels);
+    const bool wide = surface->format->BytesPerPixel == 4;
+    if (!wide && surface->format->format != SDL_PIXELFORMAT_RGB565) {
+        // Any other framebuffer format: let SDL convert and stretch the whole picture.
+        for (const Rect& area : areas)
+            compose(picture, area);
+        SurfacePointer source{
+            SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels, picture.width, picture.height, 16,
+                                               picture.pitch * 2, SDL_PIXELFORMAT_RGB565)};
+        if (!source)
+            throw std::bad_alloc();
+        SDL_Rect destination{m_mapping.offset.x, m_mapping.offset.y, kPictureSize.width * scale,
+                             kPictureSize.height * scale};
+        SDL_BlitScaled(source.get(), nullptr, surface, &destination);
+        return;
     }
+    for (const Rect& area : areas) {
+        compose(picture, area);
+        for (int y = area.y; y < area.bottom(); ++y) {
+            const Pixel* from = &picture.at(0, y);
+            for (int repeat = 0; repeat < scale; ++repeat) {
+                unsigned char* row =
+                    base + (m_mapping.offset.y + y * scale + repeat) * surface->pitch;
+                if (wide) {
+                    auto* to =
+                        reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x + area.x * scale;
+                    for (int x = area.x; x < area.right(); ++x)
+                        for (int step = 0; step < scale; ++step)
+                            *to++ = m_state->wideColours[from[x]];
+                } else {
+                    auto* to = reinterpret_cast<Pixel*>(row) + m_mapping.offset.x + area.x * scale;
+                    for (int x = area.x; x < area.right(); ++x)
+                        for (int step = 0; step < scale; ++step)
+                            *to++ = from[x];
+                }
+            }
+        }
+    }
+}
+
+bool Display::show(std::span<const Rect> areas) {
+    std::vector<SDL_Rect> shown;
+    shown.reserve(areas.size());
+    for (const Rect& area : areas)
+        shown.push_back({m_mapping.offset.x + area.x * m_mapping.scale,
+                         m_mapping.offset.y + area.y * m_mapping.scale,
+                         area.width * m_mapping.scale, area.height * m_mapping.scale});
+    return callAllowed(FramebufferCall::Update) &&
+           SDL_UpdateWindowSurfaceRects(m_state->window.get(), shown.data(),
+                                        static_cast<int>(shown.size())) == 0;
+}
+
+void Display::completeFullScreen() {
+    if (!m_state->fullScreenPending)
+        return;
+    // The window keeps covering the screen should the switch be refused.
+    m_state->fullScreenPending = false;
+    EnterFullScreen(m_state->window.get(), *m_state->mode);
 }
 
 } // namespace platform

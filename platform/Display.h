@@ -69,15 +69,41 @@ public:
 
     enum class SurfaceState { Unchanged, New, Recreated };
     // Whether the window's framebuffer is new (the first one) or was made anew since the last
-    // present, when whatever it showed is gone. Asked before presenting.
+    // present, when whatever it showed is gone. Asked before presenting. Throws
+    // std::bad_alloc when what a new framebuffer needs cannot be had; the next call tries again.
     SurfaceState checkSurface();
-    // Composes the part `area` of the picture with `compose` (given the target and the area to
-    // draw) and shows that part.
-    void present(const std::function<void(const PixelTarget&, Rect)>& compose, Rect area);
+
+    using Composer = std::function<void(const PixelTarget&, Rect)>;
+    enum class PresentResult { Shown, NotShown };
+    // Composes each area of the picture with `compose` (given the target and the area to draw;
+    // the areas must not overlap) and shows them. NotShown when the framebuffer could not be
+    // written or shown: the caller keeps the areas for the next frame.
+    PresentResult present(const Composer& compose, std::span<const Rect> areas);
+    PresentResult present(const Composer& compose, Rect area) {
+        return present(compose, std::span<const Rect>(&area, 1));
+    }
+
+    // After a frame: the switch to full screen that open() left for after the first frame.
+    void completeFullScreen();
+
+    // The framebuffer calls that can fail; tests make them fail through setCallCheck.
+    enum class FramebufferCall { Lock, Update };
+    // Asked before each such call; when it answers false the call counts as failed.
+    void setCallCheck(std::function<bool(FramebufferCall)> check) {
+        m_callCheck = std::move(check);
+    }
 
 private:
     struct State;
+    // The steps of a present: compose into the framebuffer, or into the picture and then
+    // scale or convert it there; show the areas.
+    void composeDirect(const Composer& compose, std::span<const Rect> areas);
+    void composeConverted(const Composer& compose, std::span<const Rect> areas);
+    bool show(std::span<const Rect> areas);
+    bool callAllowed(FramebufferCall call) const { return !m_callCheck || m_callCheck(call); }
+
     std::unique_ptr<State> m_state;
+    std::function<bool(FramebufferCall)> m_callCheck;
     PictureMapping m_mapping;
     Size m_windowSize;
     int m_refreshRate = 60;

@@ -1,5 +1,7 @@
 #include "platform/Font.h"
 
+#include "platform/FailureReport.h"
+
 #include "assets/Assets.h"
 #include "platform/Sdl.h"
 
@@ -36,43 +38,64 @@ struct Font::Handle {
 };
 
 Font::Font(std::span<const unsigned char> ttfBytes, int pixelSize)
-    : m_handle(std::make_unique<Handle>()) {
-    if (ttfBytes.empty())
+    : Font(ttfBytes, pixelSize, Opening::Now) {}
+
+Font::Font(std::span<const unsigned char> ttfBytes, int pixelSize, Opening opening)
+    : m_bytes(ttfBytes), m_pixelSize(pixelSize) {
+    if (opening == Opening::Now)
+        handle();
+}
+
+const Font::Handle& Font::handle() const {
+    if (m_handle)
+        return *m_handle;
+    if (m_bytes.empty())
         throw std::runtime_error("Font data is empty");
-    SDL_RWops* stream = SDL_RWFromConstMem(ttfBytes.data(), static_cast<int>(ttfBytes.size()));
+    auto handle = std::make_unique<Handle>();
+    SDL_RWops* stream = SDL_RWFromConstMem(m_bytes.data(), static_cast<int>(m_bytes.size()));
     if (!stream)
         throw std::runtime_error(std::string("Font data cannot be read: ") + SDL_GetError());
     // The font takes over the stream, and closes it when the font is closed.
-    m_handle->font.reset(TTF_OpenFontRW(stream, 1, pixelSize));
-    if (!m_handle->font)
+    handle->font.reset(TTF_OpenFontRW(stream, 1, m_pixelSize));
+    if (!handle->font)
         throw std::runtime_error(std::string("Font cannot be opened: ") + TTF_GetError());
-    TTF_SetFontHinting(m_handle->font.get(), TTF_HINTING_NORMAL);
-    m_lineHeight = TTF_FontHeight(m_handle->font.get());
-    m_ascent = TTF_FontAscent(m_handle->font.get());
+    TTF_Font* font = handle->font.get();
+    TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
+    Metrics metrics;
+    metrics.lineHeight = TTF_FontHeight(font);
+    metrics.ascent = TTF_FontAscent(font);
     // Heights above the baseline of the highest and lowest letters; the underscore usually
     // reaches below the font's declared descent.
     int highest = 0;
     int lowest = 0;
     for (const Uint16 character : {u'\u00c4', u'l', u'g', u'_', u'|'}) {
         int minimumX = 0, maximumX = 0, minimumY = 0, maximumY = 0, advance = 0;
-        if (TTF_GlyphMetrics(m_handle->font.get(), character, &minimumX, &maximumX, &minimumY,
-                             &maximumY, &advance) != 0)
+        if (TTF_GlyphMetrics(font, character, &minimumX, &maximumX, &minimumY, &maximumY,
+                             &advance) != 0)
             continue;
         highest = std::max(highest, maximumY);
         lowest = std::min(lowest, minimumY);
     }
     if (highest == 0)
-        highest = m_ascent;
+        highest = metrics.ascent;
     if (lowest == 0)
-        lowest = TTF_FontDescent(m_handle->font.get());
-    m_inkTop = m_ascent - highest;
-    m_inkBottom = m_ascent - lowest;
+        lowest = TTF_FontDescent(font);
+    metrics.inkTop = metrics.ascent - highest;
+    metrics.inkBottom = metrics.ascent - lowest;
+    m_metrics = metrics;
+    m_handle = std::move(handle);
+    return *m_handle;
+}
+
+const Font::Metrics& Font::metrics() const {
+    handle();
+    return m_metrics;
 }
 
 Font::~Font() = default;
 
 const Font& Font::Default() {
-    static const Font font(assets::Find("DejaVuSans.ttf"), 11);
+    static const Font font(assets::Find("DejaVuSans.ttf"), 11, Opening::OnFirstUse);
     return font;
 }
 
@@ -81,7 +104,7 @@ int Font::textWidth(std::string_view utf8) const {
         return 0;
     int width = 0;
     int height = 0;
-    if (TTF_SizeUTF8(m_handle->font.get(), std::string(utf8).c_str(), &width, &height) != 0)
+    if (TTF_SizeUTF8(handle().font.get(), std::string(utf8).c_str(), &width, &height) != 0)
         return 0;
     return width;
 }
@@ -92,7 +115,7 @@ void Font::drawText(const PixelTarget& target, Point topLeft, std::string_view u
         return;
     const Rect visible = clip.intersected(target.bounds());
     const Rect line{topLeft.x, topLeft.y, visible.right() - topLeft.x,
-                    std::max(m_lineHeight, m_inkBottom)};
+                    std::max(lineHeight(), inkBottom())};
     if (line.intersected(visible).isEmpty())
         return;
     const Coverage& coverage = coverageOf(utf8);
@@ -140,12 +163,13 @@ const Font::Coverage& Font::coverageOf(std::string_view utf8) const {
 Font::Coverage Font::render(const std::string& utf8) const {
     // Rendered in white: SDL_ttf puts the glyph coverage into the alpha channel.
     SurfacePointer surface(
-        TTF_RenderUTF8_Blended(m_handle->font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
-    if (!surface)
+        TTF_RenderUTF8_Blended(handle().font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
+    SurfacePointer pixels(
+        surface ? SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+    if (!pixels || SDL_LockSurface(pixels.get()) != 0) {
+        ReportFailure(PlatformFailure::TextRendering, SDL_GetError());
         return {};
-    SurfacePointer pixels(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!pixels || SDL_LockSurface(pixels.get()) != 0)
-        return {};
+    }
     Coverage coverage;
     coverage.width = pixels->w;
     coverage.height = pixels->h;

@@ -28,24 +28,24 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // The program's text font, DejaVu Sans at 11 pixels, built into the executable. Opened on
-    // first use, kept until the program exits.
+    // The program's text font, DejaVu Sans at 11 pixels, built into the executable. Opened when
+    // text is first measured or drawn, kept until the program exits.
     static const Font& Default();
 
     // Distance between the tops of two lines; every line of drawn text is this tall.
-    int lineHeight() const { return m_lineHeight; }
+    int lineHeight() const { return metrics().lineHeight; }
     // Distance from the top of a line to its baseline.
-    int ascent() const { return m_ascent; }
+    int ascent() const { return metrics().ascent; }
     int textWidth(std::string_view utf8) const;
 
     // The rows that letters cover, from the top of the line: from the top of accented capitals
     // (inkTop) to just below the underscore (inkBottom). Some of them lie outside lineHeight().
-    int inkTop() const { return m_inkTop; }
-    int inkBottom() const { return m_inkBottom; }
+    int inkTop() const { return metrics().inkTop; }
+    int inkBottom() const { return metrics().inkBottom; }
     // Where the top of a line goes, from the top of a box `height` tall, so that its letters
     // sit centred in the box.
     int centredLineTop(int height) const {
-        return (height - (m_inkBottom - m_inkTop)) / 2 - m_inkTop;
+        return (height - (inkBottom() - inkTop())) / 2 - inkTop();
     }
 
     // Draws one line of text with the top of its line at `topLeft`, limited to `clip` and the
@@ -69,11 +69,23 @@ private:
 
     static constexpr std::size_t CacheCapacity = 128;
 
-    std::unique_ptr<Handle> m_handle;
-    int m_lineHeight = 0;
-    int m_ascent = 0;
-    int m_inkTop = 0;
-    int m_inkBottom = 0;
+    struct Metrics {
+        int lineHeight = 0;
+        int ascent = 0;
+        int inkTop = 0;
+        int inkBottom = 0;
+    };
+
+    enum class Opening { Now, OnFirstUse };
+    Font(std::span<const unsigned char> ttfBytes, int pixelSize, Opening opening);
+    // The opened font; the built-in one opens here on its first use.
+    const Handle& handle() const;
+    const Metrics& metrics() const;
+
+    std::span<const unsigned char> m_bytes;
+    int m_pixelSize = 0;
+    mutable std::unique_ptr<Handle> m_handle;
+    mutable Metrics m_metrics;
 
     // Rendered strings, most recently used first. The coverage does not depend on the colour,
     // so one entry serves every colour a string is drawn in.

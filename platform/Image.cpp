@@ -5,35 +5,135 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace platform {
 
-Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transparency, Rgb key) {
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePointer surface{stream ? SDL_LoadBMP_RW(stream, 1) : nullptr};
-    if (!surface)
-        throw std::runtime_error(std::string("Picture cannot be read: ") + SDL_GetError());
-    // Read every pixel through one known format, whatever the file's depth.
-    SurfacePointer rgb{SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0)};
-    if (!rgb)
-        throw std::runtime_error(std::string("Picture cannot be converted: ") + SDL_GetError());
+namespace {
 
+std::uint32_t LittleEndian(std::span<const unsigned char> bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int index = size - 1; index >= 0; --index)
+        value = (value << 8) | bytes[at + index];
+    return value;
+}
+
+// An uncompressed 8-bit (palette) or 24-bit BMP, read in place: row `y` (from the top) as
+// 0xRRGGBB values, with no decoded copy of the whole picture. Other kinds go through SDL.
+class PlainBmp {
+public:
+    static std::optional<PlainBmp> Open(std::span<const unsigned char> bytes) {
+        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M')
+            return std::nullopt;
+        PlainBmp bmp;
+        bmp.m_bytes = bytes;
+        const std::uint32_t pixelsAt = LittleEndian(bytes, 10, 4);
+        const std::uint32_t headerSize = LittleEndian(bytes, 14, 4);
+        const auto width = static_cast<std::int32_t>(LittleEndian(bytes, 18, 4));
+        const auto height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
+        bmp.m_bitsPerPixel = static_cast<int>(LittleEndian(bytes, 28, 2));
+        const std::uint32_t compression = LittleEndian(bytes, 30, 4);
+        std::uint32_t colours = LittleEndian(bytes, 46, 4);
+        if (headerSize != 40 || compression != 0 || width <= 0 || width > 4096 || height == 0 ||
+            height < -4096 || height > 4096 ||
+            (bmp.m_bitsPerPixel != 8 && bmp.m_bitsPerPixel != 24))
+            return std::nullopt;
+        bmp.m_width = width;
+        bmp.m_height = height < 0 ? -height : height;
+        bmp.m_topDown = height < 0;
+        bmp.m_stride = ((static_cast<std::size_t>(width) * bmp.m_bitsPerPixel + 31) / 32) * 4;
+        bmp.m_pixelsAt = pixelsAt;
+        if (pixelsAt > bytes.size() || bmp.m_stride * bmp.m_height > bytes.size() - pixelsAt)
+            return std::nullopt;
+        if (bmp.m_bitsPerPixel == 8) {
+            if (colours == 0 || colours > 256)
+                colours = 256;
+            const std::size_t paletteAt = 14 + headerSize;
+            if (paletteAt + 4 * colours > pixelsAt)
+                return std::nullopt;
+            bmp.m_palette.fill(0);
+            for (std::uint32_t index = 0; index < colours; ++index)
+                bmp.m_palette[index] = LittleEndian(bytes, paletteAt + 4 * index, 3);
+        }
+        return bmp;
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int bitsPerPixel() const { return m_bitsPerPixel; }
+    void row(int y, std::uint32_t* values) const {
+        const int stored = m_topDown ? y : m_height - 1 - y;
+        const std::size_t at = m_pixelsAt + m_stride * static_cast<std::size_t>(stored);
+        for (int x = 0; x < m_width; ++x)
+            values[x] = m_bitsPerPixel == 8 ? m_palette[m_bytes[at + x]]
+                                            : LittleEndian(m_bytes, at + 3 * x, 3);
+    }
+
+private:
+    std::span<const unsigned char> m_bytes;
+    int m_width = 0;
+    int m_height = 0;
+    int m_bitsPerPixel = 0;
+    bool m_topDown = false;
+    std::size_t m_stride = 0;
+    std::size_t m_pixelsAt = 0;
+    std::array<std::uint32_t, 256> m_palette{};
+};
+
+} // namespace
+
+Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transparency, Rgb key) {
+    // Rows of 0xRRGGBB values, read in place where the file allows, else through SDL.
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    std::function<void(int, std::uint32_t*)> readRow;
+    const std::optional<PlainBmp> plain = PlainBmp::Open(bytes);
+    SurfacePointer rgb;
+    if (plain) {
+        width = plain->width();
+        height = plain->height();
+        bitsPerPixel = plain->bitsPerPixel();
+        readRow = [&plain](int y, std::uint32_t* values) { plain->row(y, values); };
+    } else {
+        SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SurfacePointer surface{stream ? SDL_LoadBMP_RW(stream, 1) : nullptr};
+        if (!surface)
+            throw std::runtime_error(std::string("Picture cannot be read: ") + SDL_GetError());
+        // Read every pixel through one known format, whatever the file's depth.
+        rgb.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0));
+        if (!rgb)
+            throw std::runtime_error(std::string("Picture cannot be converted: ") + SDL_GetError());
+        width = rgb->w;
+        height = rgb->h;
+        bitsPerPixel = surface->format->BitsPerPixel;
+        readRow = [&rgb](int y, std::uint32_t* values) {
+            std::memcpy(values, static_cast<const unsigned char*>(rgb->pixels) + y * rgb->pitch,
+                        sizeof(std::uint32_t) * rgb->w);
+        };
+    }
+
+    static std::atomic<std::uint64_t> lastIdentity{0};
     Image image;
-    image.m_sourceBitsPerPixel = surface->format->BitsPerPixel;
+    image.m_identity = ++lastIdentity;
+    image.m_sourceBitsPerPixel = bitsPerPixel;
     image.m_transparency = transparency;
-    image.m_pixels = Bitmap(rgb->w, rgb->h);
+    image.m_pixels = Bitmap(width, height);
     const PixelTarget target = image.m_pixels.target();
     const std::uint32_t keyValue =
         (static_cast<std::uint32_t>(key.red) << 16) | (key.green << 8) | key.blue;
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const unsigned char*>(rgb->pixels) + y * rgb->pitch);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        readRow(y, row.data());
         int runStart = -1;
-        for (int x = 0; x <= rgb->w; ++x) {
-            const bool inside = x < rgb->w;
+        for (int x = 0; x <= width; ++x) {
+            const bool inside = x < width;
             const std::uint32_t value = inside ? (row[x] & 0xffffff) : 0;
             if (inside)
                 target.at(x, y) =

@@ -134,6 +134,12 @@ std::size_t LineEdit::nextWordStart(std::size_t position) const {
 }
 
 void LineEdit::caretChanged() {
+    if (m_caret == 0 && m_scrollOffset == 0) {
+        // The text shows from its start, the caret at the left edge: nothing to measure.
+        m_caretShown = true;
+        invalidate();
+        return;
+    }
     const int caretX = font().textWidth(std::string_view(m_text).substr(0, m_caret));
     const int room = std::max(0, size().width - LeftMargin - RightMargin - 1);
     if (caretX - m_scrollOffset > room)

@@ -91,9 +91,38 @@ ListBox::ListBox() {
     setFocusPolicy(FocusPolicy::TakesFocus);
 }
 
-void ListBox::setItems(std::vector<std::string> items) {
+std::vector<std::string> ListBox::items() const {
+    std::vector<std::string> copy;
+    copy.reserve(m_itemEnds.size());
+    for (int index = 0; index < itemCount(); ++index)
+        copy.emplace_back(item(index));
+    return copy;
+}
+
+std::string_view ListBox::item(int index) const {
+    const std::uint32_t start = index == 0 ? 0 : m_itemEnds[index - 1];
+    return std::string_view(m_itemText).substr(start, m_itemEnds[index] - start);
+}
+
+void ListBox::setItems(const std::vector<std::string>& items) {
+    std::size_t length = 0;
+    for (const std::string& text : items)
+        length += text.size();
+    std::string packed;
+    packed.reserve(length);
+    std::vector<std::uint32_t> ends;
+    ends.reserve(items.size());
+    for (const std::string& text : items) {
+        packed += text;
+        ends.push_back(static_cast<std::uint32_t>(packed.size()));
+    }
+    setItems(std::move(packed), std::move(ends));
+}
+
+void ListBox::setItems(std::string text, std::vector<std::uint32_t> ends) {
     const bool hadSelection = m_selectedIndex.has_value();
-    m_items = std::move(items);
+    m_itemText = std::move(text);
+    m_itemEnds = std::move(ends);
     m_selectedIndex.reset();
     m_topIndex = 0;
     m_tracking = Tracking::None;
@@ -121,7 +150,7 @@ void ListBox::select(std::optional<int> index, Scrolling scrolling) {
 }
 
 std::string ListBox::selectedText() const {
-    return m_selectedIndex ? m_items[*m_selectedIndex] : std::string();
+    return m_selectedIndex ? std::string(item(*m_selectedIndex)) : std::string();
 }
 
 void ListBox::setTopIndex(int index) {
@@ -179,7 +208,7 @@ int ListBox::rowIndexAt(int y) const {
 }
 
 void ListBox::dragSelectionTo(Point position) {
-    if (m_items.empty())
+    if (itemCount() == 0)
         return;
     // Above or below the list, the selection moves on by one entry, scrolling the list.
     const Rect area = itemArea();
@@ -334,7 +363,7 @@ void ListBox::wheelEvent(const WheelEvent& event) {
 
 void ListBox::keyDownEvent(const KeyEvent& event) {
     Control::keyDownEvent(event);
-    if (m_items.empty())
+    if (itemCount() == 0)
         return;
     const int pageStep = std::max(1, pageSize() - 1);
     // With nothing selected, the moving keys start at the first entry in view.
@@ -397,10 +426,10 @@ void ListBox::paintItems(const PixelTarget& target, Point origin, Rect clip) con
         const bool selected = m_selectedIndex == index;
         if (selected)
             FillRect(target, row, highlightColour(), rowClip);
-        textFont.drawText(target, {row.x + 2, row.y + textTop}, m_items[index],
+        textFont.drawText(target, {row.x + 2, row.y + textTop}, item(index),
                           selected ? highlightTextColour() : textColour(), rowClip);
     }
-    if (hasFocus() && !m_items.empty()) {
+    if (hasFocus() && itemCount() > 0) {
         const int focusIndex = m_selectedIndex.value_or(top);
         const Rect row{area.x, area.y + (focusIndex - top) * m_itemHeight, area.width,
                        m_itemHeight};

@@ -9,9 +9,11 @@
 #include "platform/Font.h"
 #include "platform/TextControl.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -23,9 +25,14 @@ public:
 
     ListBox();
 
-    const std::vector<std::string>& items() const { return m_items; }
+    // A copy of the entries (they are kept packed, not as strings).
+    std::vector<std::string> items() const;
+    int itemCount() const { return static_cast<int>(m_itemEnds.size()); }
+    std::string_view item(int index) const;
     // Replaces the entries; afterwards nothing is selected and the first entry is at the top.
-    void setItems(std::vector<std::string> items);
+    void setItems(const std::vector<std::string>& items);
+    // The same from packed entries: their texts one after another, and where each ends.
+    void setItems(std::string text, std::vector<std::uint32_t> ends);
 
     std::optional<int> selectedIndex() const { return m_selectedIndex; }
     // Selects an entry and scrolls it into view; std::nullopt, or an index that is not an
@@ -76,7 +83,6 @@ private:
     void select(std::optional<int> index, Scrolling scrolling);
     Rect contentArea() const;
     Rect itemArea() const;
-    int itemCount() const { return static_cast<int>(m_items.size()); }
     int maximumTopIndex() const;
     void scrollIntoView(int index);
     // The entry index of the row at `y` in the entries' area, whether or not an entry is there.
@@ -90,7 +96,10 @@ private:
     void paintItems(const PixelTarget& target, Point origin, Rect clip) const;
     void paintScrollBar(const PixelTarget& target, Point origin, Rect clip) const;
 
-    std::vector<std::string> m_items;
+    // The entries' texts one after another, and where each ends: a few bytes per entry
+    // beyond its text, whatever the number of entries.
+    std::string m_itemText;
+    std::vector<std::uint32_t> m_itemEnds;
     std::optional<int> m_selectedIndex;
     int m_topIndex = 0;
     int m_itemHeight = 13;

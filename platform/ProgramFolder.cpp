@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/FailureReport.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -41,8 +43,10 @@ std::optional<std::string> HomeFromPasswordDatabase() {
 std::filesystem::path ProgramFolder() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    if (error) {
+        ReportFailure(PlatformFailure::ProgramFolder, error.message());
         return std::filesystem::current_path(error);
+    }
     return executable.parent_path() / "";
 }
 

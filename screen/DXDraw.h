@@ -8,7 +8,9 @@
 #include "platform/Image.h"
 #include "platform/Pixels.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace screen {
 
@@ -34,6 +36,8 @@ public:
     const platform::Bitmap& backSurface() const { return m_back; }
     void fill(platform::Pixel colour);
     void fill(platform::Pixel colour, platform::Rect area);
+    // Draws a picture onto the back surface. A picture drawn again where it was drawn last
+    // (the overlay, every frame) is drawn only over what changed beneath it since.
     void draw(const platform::Image& picture, platform::Point at);
     // Shows the back surface, with the controls laid over it; does nothing unless canDraw().
     void present();
@@ -45,8 +49,20 @@ protected:
                platform::Rect clip) const override;
 
 private:
+    // A picture as it was last drawn at a place, and the part of its area that other drawing
+    // has changed since.
+    struct RecentDraw {
+        std::uint64_t picture = 0;
+        platform::Point at;
+        platform::Rect area;
+        platform::Rect changedSince;
+    };
+    static constexpr std::size_t RecentDrawCount = 4;
+
     platform::Application& m_application;
-    platform::Bitmap m_back{platform::kPictureSize.width, platform::kPictureSize.height};
+    platform::Bitmap m_back{platform::kPictureSize.width, platform::kPictureSize.height}; // black
+    bool m_drawnOn = false;                // since the back surface was last made black
+    std::vector<RecentDraw> m_recentDraws; // the most recent first
     unsigned m_options = 0;
     bool m_initialized = false;
     bool m_initializing = false;

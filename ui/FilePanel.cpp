@@ -72,12 +72,14 @@ void FilePanel::setFolder(const std::filesystem::path& folder) {
     if (withoutTrailingSeparator(folder) == withoutTrailingSeparator(m_folder))
         return;
     m_folder = folder;
-    rereadList();
+    // The list itself is read when the panel opens, which it does on every open.
+    level::EnterFolder(m_folder);
 }
 
 void FilePanel::rereadList() {
     level::EnterFolder(m_folder);
-    m_files->setItems(level::ListLevelFiles(m_folder));
+    level::PackedNames names = level::ListLevelFilesPacked(m_folder);
+    m_files->setItems(std::move(names.text), std::move(names.ends));
 }
 
 } // namespace ui

@@ -54,7 +54,7 @@ public:
     void open(PanelState state);
 
     // Points the list at a folder: when it is not the folder shown, that folder becomes the
-    // current folder and the list is re-read.
+    // current folder; its levels are listed when the panel next opens.
     void setFolder(const std::filesystem::path& folder);
     const std::filesystem::path& folder() const { return m_folder; }
     void rereadList();

@@ -1,7 +1,9 @@
 // The display mode choice, the picture mapping, the message box text rule, drawing of pictures
 // at their edges, and the application object's routing of events.
 #include "platform/Application.h"
+#include "platform/DirtyArea.h"
 #include "platform/Display.h"
+#include "platform/FailureReport.h"
 #include "platform/Image.h"
 #include "platform/MessageBox.h"
 #include "platform/Pixels.h"
@@ -278,6 +280,86 @@ TEST_F(Routing, QuitStopsEveryFurtherEvent) {
     application.quit();
     press({110, 105});
     EXPECT_TRUE(top->log.empty());
+}
+
+// The changed area: rectangles merge only where they overlap.
+struct DirtyCase {
+    const char* name;
+    std::vector<Rect> added;
+    std::vector<Rect> expected;
+};
+
+TEST(DirtyArea, MergesOnlyOverlappingRectangles) {
+    const DirtyCase cases[] = {
+        {"apart", {{0, 0, 10, 10}, {100, 100, 5, 5}}, {{0, 0, 10, 10}, {100, 100, 5, 5}}},
+        {"touching edges", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+        {"inside another", {{0, 0, 50, 50}, {10, 10, 5, 5}}, {{0, 0, 50, 50}}},
+        {"merge reaches a third",
+         {{0, 0, 10, 10}, {20, 0, 10, 10}, {5, 0, 20, 5}},
+         {{0, 0, 30, 10}}},
+        {"empty adds nothing", {{0, 0, 0, 10}, {3, 3, 4, 4}}, {{3, 3, 4, 4}}},
+    };
+    for (const DirtyCase& row : cases) {
+        DirtyArea area;
+        for (const Rect& added : row.added)
+            area.add(added);
+        const std::vector<Rect> got(area.rectangles().begin(), area.rectangles().end());
+        EXPECT_EQ(got, row.expected) << row.name;
+    }
+    DirtyArea many;
+    for (int index = 0; index <= static_cast<int>(DirtyArea::MaximumRectangles); ++index)
+        many.add({index * 20, 0, 10, 10});
+    ASSERT_EQ(many.rectangles().size(), 1u) << "too many rectangles become their bounds";
+    EXPECT_EQ(many.rectangles()[0], (Rect{0, 0, 20 * 16 + 10, 10}));
+}
+
+TEST_F(Routing, AFrameTheFramebufferRefusedIsPresentedAgainNextTime) {
+    for (const Display::FramebufferCall failing :
+         {Display::FramebufferCall::Lock, Display::FramebufferCall::Update}) {
+        // The first frames settle the framebuffer (the full-screen switch makes a new one).
+        application.present();
+        application.present();
+        ASSERT_FALSE(application.screenChanged());
+        application.invalidate({10, 20, 30, 40});
+        application.invalidate({400, 300, 5, 5});
+        bool failed = false;
+        application.display().setCallCheck([&](Display::FramebufferCall call) {
+            failed = failed || call == failing;
+            return call != failing;
+        });
+        application.present();
+        EXPECT_TRUE(failed);
+        const std::vector<Rect> kept(application.changedRectangles().begin(),
+                                     application.changedRectangles().end());
+        EXPECT_EQ(kept, (std::vector<Rect>{{10, 20, 30, 40}, {400, 300, 5, 5}}))
+            << static_cast<int>(failing);
+        application.display().setCallCheck({});
+        application.present();
+        EXPECT_FALSE(application.screenChanged()) << static_cast<int>(failing);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FailureReport, EachKindIsWrittenOnceWithItsDetail) {
+    struct Row {
+        PlatformFailure kind;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {PlatformFailure::TextRendering, "Pelkar_Editor: Text cannot be drawn: out of memory\n"},
+        {PlatformFailure::WindowIcon,
+         "Pelkar_Editor: The window icon cannot be set: out of memory\n"},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(ReportFailure(row.kind, "out of memory"));
+        EXPECT_FALSE(ReportFailure(row.kind, "out of memory"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.expected);
+    }
 }
 
 } // namespace
