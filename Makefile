@@ -21,7 +21,11 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # once more (ctest -L window --repeat until-pass:2) and names every test that needed it.
 CTEST    := ctest --output-on-failure --no-tests=error -j $(JOBS) -LE window
 WINDOW_TESTS := $(CURDIR)/tests/run-window-tests
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+SANITIZER_ASAN := detect_leaks=1:abort_on_error=1
+# The editor in a real window starts X11 video, whose library leaks are suppressed by name
+# (tests/sanitizer-leaks.supp): those libraries have no frame pointers, so unwind fully.
+WINDOW_ASAN_OPTIONS := $(SANITIZER_ASAN):fast_unwind_on_malloc=0
+SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -76,7 +80,7 @@ $(SANITIZE)/CMakeCache.txt: | setup
 test-sanitize: setup $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
-	$(SANITIZER_ENV) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
+	$(SANITIZER_ENV) ASAN_OPTIONS=$(WINDOW_ASAN_OPTIONS) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
 
 test: test-release fuzz test-sanitize
 

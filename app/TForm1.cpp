@@ -11,8 +11,6 @@ namespace app {
 namespace {
 
 constexpr platform::Size kDesignedClientArea{507, 328};
-constexpr platform::Point kDesignedPosition{202, 150};
-constexpr int kOffScreenLeft = 10000;
 constexpr platform::Pixel kBlack = 0;
 
 } // namespace
@@ -23,7 +21,6 @@ TForm1::TForm1(platform::Application& application)
                                                  {255, 0, 255})),
       m_iconPicture(screen::LoadBuiltInPicture("icon.bmp")),
       m_programFolder(platform::LevelFolder()) {
-    moveOnDesktop(kDesignedPosition);
     setSize(kDesignedClientArea);
 
     DXDraw = &addChild<screen::DXDraw>(application);
@@ -42,15 +39,10 @@ TForm1::TForm1(platform::Application& application)
         button.onMouseDown = [this, type](const platform::MouseButtonEvent& event) {
             typMouseDown(type, event);
         };
-        button.onMouseUp = [this, type](const platform::MouseButtonEvent& event) {
-            typMouseUp(type, event);
-        };
     }
 
-    const auto pressedLookOnly = [](const platform::MouseButtonEvent&) {};
     const auto wire = [&](ui::PictureButton& button,
                           void (TForm1::*release)(const platform::MouseButtonEvent&)) {
-        button.onMouseDown = pressedLookOnly;
         button.onMouseUp = [this, release](const platform::MouseButtonEvent& event) {
             (this->*release)(event);
         };
@@ -64,14 +56,12 @@ TForm1::TForm1(platform::Application& application)
     pnl->files().onKeyDown = [this](const platform::KeyEvent& event) { FormKeyDown(event); };
     pnl->nameField().onKeyDown = [this](const platform::KeyEvent& event) { namefKeyDown(event); };
 
-    DXTimer.onTimer = [this](int lagCount) { DXTimerTimer(lagCount); };
+    DXTimer.onTimer = [this] { DXTimerTimer(); };
     application.setIdleHandler(&DXTimer);
 }
 
 void TForm1::FormActivate() {
-    moveOnDesktop({kOffScreenLeft, desktopPosition().y});
     m_application.display().setCursor(m_cursorPicture, {0, 0});
-    DXDraw->addOption(screen::DrawOption::FullScreen);
     pnl->hide();
     pnl->setPosition({280, 340});
     pnl2->setPosition({50, 360});
@@ -97,7 +87,7 @@ void TForm1::DXDrawInitialize() {
         DXTimer.setState(screen::DXTimer::State::Enabled);
 }
 
-void TForm1::DXTimerTimer(int /*lagCount*/) {
+void TForm1::DXTimerTimer() {
     DXDraw->draw(DXImageList.find("cells"), {16, 11});
     DXDraw->draw(DXImageList.find("Author"), {600, 380});
     DXDraw->present();
@@ -116,8 +106,6 @@ void TForm1::DXDrawMouseDown(const platform::MouseButtonEvent& event) {
 void TForm1::typMouseDown(level::TileType type, const platform::MouseButtonEvent&) {
     m_selectedType = type;
 }
-
-void TForm1::typMouseUp(level::TileType, const platform::MouseButtonEvent&) {}
 
 void TForm1::nwMouseUp(const platform::MouseButtonEvent&) {
     newLevel();
@@ -140,9 +128,9 @@ void TForm1::closMouseUp(const platform::MouseButtonEvent&) {
 }
 
 void TForm1::filesDblClick() {
-    if (pnl->panelMode() == "load")
+    if (pnl->panelMode() == ui::PanelState::OpenForLoading)
         loadLevelNamed(pnl->files().selectedText());
-    if (pnl->panelMode() == "save")
+    if (pnl->panelMode() == ui::PanelState::OpenForSaving)
         saveUnderFieldName();
 }
 
@@ -227,7 +215,6 @@ void TForm1::newLevel() {
 }
 
 void TForm1::Quit() {
-    moveOnDesktop({kOffScreenLeft, desktopPosition().y});
     DXDraw->finalize();
     m_application.quit(platform::ExitStatus::Success);
 }

@@ -46,12 +46,11 @@ public:
     // Start-up steps.
     void FormActivate();
     void DXDrawInitialize();
-    void DXTimerTimer(int lagCount);
+    void DXTimerTimer();
 
     // Painting and the palette.
     void DXDrawMouseDown(const platform::MouseButtonEvent& event);
     void typMouseDown(level::TileType type, const platform::MouseButtonEvent& event);
-    void typMouseUp(level::TileType type, const platform::MouseButtonEvent& event);
 
     // Commands and the file panel.
     void nwMouseUp(const platform::MouseButtonEvent& event);

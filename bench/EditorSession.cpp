@@ -2,19 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace bench {
 
 namespace {
-
-std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "editor-bench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    return pattern;
-}
 
 // The window SDL made for the display; the program never hands it out.
 SDL_Window* EditorWindow() {
@@ -26,17 +18,15 @@ SDL_Window* EditorWindow() {
 
 } // namespace
 
-EditorSession::EditorSession() : m_folder(MakeFolder()) {
+EditorSession::EditorSession() : m_folder("editor-bench") {
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
     m_form = std::make_unique<app::TForm1>(*m_application);
-    m_form->setProgramFolder(m_folder / "");
+    m_form->setProgramFolder(m_folder.path() / "");
 }
 
 EditorSession::~EditorSession() {
     m_form.reset();
     m_application.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
 }
 
 void EditorSession::start() {

@@ -4,6 +4,7 @@
 // server, dummy with SDL_VIDEODRIVER=dummy).
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "app/TForm1.h"
 #include "platform/Application.h"
 
@@ -33,7 +34,7 @@ public:
     std::string framebufferDescription() const;
 
 private:
-    std::filesystem::path m_folder;
+    testsupport::TemporaryFolder m_folder; // the program folder, removed after the session
     std::unique_ptr<platform::Application> m_application;
     std::unique_ptr<app::TForm1> m_form;
 };

@@ -57,7 +57,7 @@ platform::Rect ChangedAreaOfATile(bench::EditorSession& editor) {
     const screen::TilePictures pictures(editor.form().imageList());
     screen::DrawTile(editor.form().dxDraw(), pictures, 2, 100);
     const platform::Rect area = editor.application().changedArea();
-    editor.form().DXTimerTimer(0);
+    editor.form().DXTimerTimer();
     return area;
 }
 
@@ -70,7 +70,7 @@ void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state) {
         screen::DrawTile(editor.form().dxDraw(), pictures, type, 100);
         type = type == 1 ? 2 : 1;
-        editor.form().DXTimerTimer(0);
+        editor.form().DXTimerTimer();
     }
 }
 
@@ -79,7 +79,7 @@ void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
 void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state) {
         editor.application().invalidate();
-        editor.form().DXTimerTimer(0);
+        editor.form().DXTimerTimer();
     }
 }
 

@@ -1,12 +1,12 @@
 // Loading and saving a level file, and listing a folder of them, on real files in a temporary
 // folder. A save includes its fsync calls, so its time depends on the disk underneath; all three
 // are timed by the wall clock, which is what a user waits for.
+#include "TemporaryFolder.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,26 +14,7 @@
 
 namespace {
 
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "level-bench.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        m_path = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using BenchFolder = testsupport::TemporaryFolder;
 
 level::LevelGrid SampleLevel() {
     level::LevelGrid grid;
@@ -44,7 +25,7 @@ level::LevelGrid SampleLevel() {
 }
 
 void BM_LoadLevel(benchmark::State& state) {
-    const BenchFolder folder;
+    const BenchFolder folder("level-bench");
     const std::string path = folder / "level.pkr";
     level::SaveLevel(path, SampleLevel());
     level::LevelGrid grid;
@@ -56,7 +37,7 @@ void BM_LoadLevel(benchmark::State& state) {
 BENCHMARK(BM_LoadLevel)->UseRealTime();
 
 void BM_SaveLevel(benchmark::State& state) {
-    const BenchFolder folder;
+    const BenchFolder folder("level-bench");
     const std::string path = folder / "level.pkr";
     const level::LevelGrid grid = SampleLevel();
     for (auto _ : state) {
@@ -71,7 +52,7 @@ const BenchFolder& PopulatedFolder(int count) {
     static std::map<int, std::unique_ptr<BenchFolder>> folders;
     std::unique_ptr<BenchFolder>& folder = folders[count];
     if (!folder) {
-        folder = std::make_unique<BenchFolder>();
+        folder = std::make_unique<BenchFolder>("level-bench");
         const level::LevelGrid grid = SampleLevel();
         for (int i = 0; i < count; ++i) {
             level::SaveLevel(*folder / ("Level" + std::to_string(i) + ".pkr"), grid);

@@ -1,3 +1,4 @@
+// The POSIX system calls behind the FileSystem seam.
 #include "level/FileSystem.h"
 
 #include <cstdio>
@@ -23,12 +24,20 @@ ssize_t FileSystem::write(int descriptor, const void* data, std::size_t size) {
     return ::write(descriptor, data, size);
 }
 
+int FileSystem::truncate(int descriptor, off_t length) {
+    return ::ftruncate(descriptor, length);
+}
+
 int FileSystem::fsync(int descriptor) {
     return ::fsync(descriptor);
 }
 
 int FileSystem::rename(const char* from, const char* to) {
     return ::rename(from, to);
+}
+
+int FileSystem::programStatus(struct stat& status) {
+    return ::stat("/proc/self/exe", &status);
 }
 
 FileSystem& SystemFileSystem() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace level {
@@ -18,8 +19,13 @@ struct FileSystem {
     virtual int createTemporary(char* pathTemplate);
     virtual ssize_t read(int descriptor, void* buffer, std::size_t size);
     virtual ssize_t write(int descriptor, const void* data, std::size_t size);
+    // Cuts an open file to length bytes (ftruncate).
+    virtual int truncate(int descriptor, off_t length);
     virtual int fsync(int descriptor);
     virtual int rename(const char* from, const char* to);
+    // The status of the running program's own file, as stat() gives it (on Linux the file that
+    // /proc/self/exe names), so that a save can tell when it would replace that file.
+    virtual int programStatus(struct stat& status);
 };
 
 // The real system calls.

@@ -43,6 +43,7 @@ int IoCodeFromErrno(int err) {
     case ENOTDIR:
     case ENAMETOOLONG:
     case EINVAL:
+    case ELOOP:
         return kInvalidFilename;
     case EMFILE:
     case ENFILE:
@@ -59,6 +60,10 @@ int IoCodeFromErrno(int err) {
     default:
         return err;
     }
+}
+
+void ThrowIoErrorFromErrno(int err) {
+    throw IoError(IoCodeFromErrno(err));
 }
 
 } // namespace level

@@ -29,8 +29,11 @@ private:
     int m_code;
 };
 
-// ENOENT -> 2; ENOTDIR, ENAMETOOLONG, EINVAL -> 3; EMFILE, ENFILE -> 4; EACCES, EPERM, EROFS,
-// EISDIR, ETXTBSY -> 5; ENOSPC, EDQUOT -> 101; any other errno is used as the code itself.
+// ENOENT -> 2; ENOTDIR, ENAMETOOLONG, EINVAL, ELOOP -> 3; EMFILE, ENFILE -> 4; EACCES, EPERM,
+// EROFS, EISDIR, ETXTBSY -> 5; ENOSPC, EDQUOT -> 101; any other errno is used as the code itself.
 int IoCodeFromErrno(int err);
+
+// Throws the IoError for an errno value.
+[[noreturn]] void ThrowIoErrorFromErrno(int err);
 
 } // namespace level

@@ -1,6 +1,7 @@
 #include "level/LevelFile.h"
 
 #include "level/FileDescriptor.h"
+#include "level/FileRules.h"
 #include "level/IoError.h"
 #include "level/SaveFile.h"
 
@@ -14,23 +15,9 @@ namespace level {
 
 namespace {
 
-using LevelBytes = std::array<unsigned char, kLevelFileSize>;
-
-LevelBytes Encode(const LevelGrid& grid) {
-    LevelBytes bytes;
-    std::size_t offset = 0;
-    for (const TileType cell : grid.cells()) {
-        const auto value = static_cast<std::uint32_t>(cell);
-        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
-            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
-        }
-    }
-    return bytes;
-}
-
 // Puts the first count bytes of a file into the cells as if each record had been read straight
 // into its cell: a cell whose record is cut short gets only its low-order bytes replaced.
-void Apply(const LevelBytes& bytes, std::size_t count, LevelGrid& grid) {
+void Apply(const LevelFileBytes& bytes, std::size_t count, LevelGrid& grid) {
     const auto cells = grid.cells();
     for (std::size_t offset = 0; offset < count; ++offset) {
         const std::size_t index = offset / kRecordSize;
@@ -42,6 +29,18 @@ void Apply(const LevelBytes& bytes, std::size_t count, LevelGrid& grid) {
 }
 
 } // namespace
+
+LevelFileBytes EncodeLevel(const LevelGrid& grid) {
+    LevelFileBytes bytes;
+    std::size_t offset = 0;
+    for (const TileType cell : grid.cells()) {
+        const auto value = static_cast<std::uint32_t>(cell);
+        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
+            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
+        }
+    }
+    return bytes;
+}
 
 void LoadLevel(const std::string& fileName, LevelGrid& grid) {
     LoadLevel(fileName, grid, SystemFileSystem());
@@ -59,20 +58,16 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     FileDescriptor file(
         fileSystem.open(fileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (!file.isOpen()) {
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     }
-    // Permission bits that grant write to no one make the file read-only, for the superuser too
-    // (whose open succeeds regardless).
-    if (!S_ISREG(status.st_mode) || (status.st_mode & 0222) == 0) {
-        throw IoError(kFileAccessDenied);
-    }
+    RequireWritableRegularFile(status);
 
     // The whole level in one read; only partial reads and signals make it loop.
-    LevelBytes bytes;
+    LevelFileBytes bytes;
     std::size_t count = 0;
     int readError = 0;
     while (count < bytes.size()) {
@@ -93,7 +88,7 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     // What was read before a failure has reached its cells, as it would record by record.
     Apply(bytes, count, grid);
     if (readError != 0) {
-        throw IoError(IoCodeFromErrno(readError));
+        ThrowIoErrorFromErrno(readError);
     }
     if (count < bytes.size()) {
         throw IoError(kReadBeyondEndOfFile);
@@ -101,7 +96,7 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
 }
 
 void SaveLevel(const std::string& fileName, const LevelGrid& grid, FileSystem& fileSystem) {
-    const LevelBytes bytes = Encode(grid);
+    const LevelFileBytes bytes = EncodeLevel(grid);
     SaveFile file(fileName, fileSystem);
     file.write(bytes);
     file.commit();

@@ -7,6 +7,7 @@
 #include "level/FileSystem.h"
 #include "level/LevelGrid.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -15,17 +16,23 @@ namespace level {
 inline constexpr std::size_t kRecordSize = 4;
 inline constexpr std::size_t kLevelFileSize = kCellCount * kRecordSize;
 
+using LevelFileBytes = std::array<unsigned char, kLevelFileSize>;
+
+// The bytes of the level file that holds the grid.
+LevelFileBytes EncodeLevel(const LevelGrid& grid);
+
 // Reads the first 1056 bytes of an existing file into the cells, in order. The file is opened for
 // reading and writing, so a read-only file cannot be loaded. Throws IoError: 2 for a missing file,
-// 3 for an empty name, 5 for a read-only file or anything that is not a regular file (never
-// blocking on a pipe or device). A file shorter than 1056 bytes fills the cells it covers, the
-// one to three bytes of an incomplete last record replacing that cell's low-order bytes, leaves
-// the other cells as they were, and then throws 100.
+// 3 for an empty name or a loop of symbolic links, 5 for a read-only file or anything that is
+// not a regular file (never blocking on a pipe or device). A file shorter than 1056 bytes fills the
+// cells it covers, the one to three bytes of an incomplete last record replacing that cell's
+// low-order bytes, leaves the other cells as they were, and then throws 100.
 void LoadLevel(const std::string& fileName, LevelGrid& grid);
 
 // Writes all cells to the file, replacing it whole or not at all (see SaveFile). Throws IoError:
-// 3 for an empty name, 5 for a read-only file or anything that is not a regular file, 101 when
-// the disk is full; the old file is then unchanged.
+// 3 for an empty name or a loop of symbolic links, 5 for a read-only file, anything that is not
+// a regular file or the running program's own file, 101 when the disk is full; the old file is
+// then unchanged.
 void SaveLevel(const std::string& fileName, const LevelGrid& grid);
 
 // The same, making their system calls through the given seam.

@@ -1,6 +1,7 @@
 #include "level/LevelFolder.h"
 
 #include "level/IoError.h"
+#include "level/LetterCase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,20 +16,10 @@ namespace level {
 
 namespace {
 
-char FoldCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    std::ranges::transform(folded, folded.begin(), FoldCase);
-    return folded;
-}
-
 bool IsLevelFileName(std::string_view name) {
     constexpr std::string_view kExtension = ".pkr";
     return !name.starts_with('.') && name.size() > kExtension.size() &&
-           Folded(name.substr(name.size() - kExtension.size())) == kExtension;
+           EqualIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 struct DirectoryCloser {
@@ -50,7 +41,7 @@ bool IsRegularFile(int folder, const dirent& entry) {
 PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
     std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
     if (!directory)
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     // Each name beside its case-folded form, which is what the order goes by.
     std::string folded;
     std::string names;
@@ -64,7 +55,7 @@ PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
         const dirent* entry = ::readdir(directory.get());
         if (!entry) {
             if (errno != 0)
-                throw IoError(IoCodeFromErrno(errno));
+                ThrowIoErrorFromErrno(errno);
             break;
         }
         const std::string_view name(entry->d_name);
@@ -109,7 +100,7 @@ std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
 
 void EnterFolder(const std::filesystem::path& folder) {
     if (::chdir(folder.c_str()) != 0) {
-        throw IoError(IoCodeFromErrno(errno));
+        ThrowIoErrorFromErrno(errno);
     }
 }
 

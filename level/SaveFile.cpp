@@ -1,14 +1,12 @@
 #include "level/SaveFile.h"
 
+#include "level/FileRules.h"
 #include "level/IoError.h"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +16,6 @@ namespace {
 
 // As many links as the kernel follows before it reports ELOOP.
 constexpr int kMaxSymbolicLinks = 40;
-
-[[noreturn]] void ThrowErrno(int err) {
-    throw IoError(IoCodeFromErrno(err));
-}
 
 // The folder part of a path including its last '/', or "" for a bare name.
 std::string FolderPart(const std::string& path) {
@@ -33,10 +27,10 @@ std::string LinkTarget(const std::string& linkPath) {
     std::array<char, PATH_MAX> buffer;
     const ssize_t length = ::readlink(linkPath.c_str(), buffer.data(), buffer.size());
     if (length < 0) {
-        ThrowErrno(errno);
+        ThrowIoErrorFromErrno(errno);
     }
     if (static_cast<std::size_t>(length) == buffer.size()) {
-        ThrowErrno(ENAMETOOLONG);
+        ThrowIoErrorFromErrno(ENAMETOOLONG);
     }
     std::string target(buffer.data(), static_cast<std::size_t>(length));
     // A relative link is relative to the folder that holds the link.
@@ -58,7 +52,7 @@ Target ResolveTarget(std::string path) {
             if (errno == ENOENT) {
                 return target;
             }
-            ThrowErrno(errno);
+            ThrowIoErrorFromErrno(errno);
         }
         if (!S_ISLNK(target.status.st_mode)) {
             target.exists = true;
@@ -66,7 +60,7 @@ Target ResolveTarget(std::string path) {
         }
         path = LinkTarget(path);
     }
-    ThrowErrno(ELOOP);
+    ThrowIoErrorFromErrno(ELOOP);
 }
 
 // The process's file creation mask, so that a new level gets the mode that open(O_CREAT, 0666)
@@ -77,38 +71,12 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-constexpr std::size_t kTemporarySuffixLength = 6; // the XXXXXX that mkstemp replaces
-
-// Whether `entry` is a temporary file of an earlier save of `name`: ".<name>.XXXXXX" with six
-// letters or digits, as mkstemp makes them.
-bool IsTemporaryOf(const std::string& entry, const std::string& name) {
-    const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + kTemporarySuffixLength || !entry.starts_with(prefix))
-        return false;
-    for (std::size_t index = prefix.size(); index < entry.size(); ++index)
-        if (!std::isalnum(static_cast<unsigned char>(entry[index])))
-            return false;
-    return true;
-}
-
-struct FolderCloser {
-    void operator()(DIR* folder) const { ::closedir(folder); }
-};
-
-// A save that was killed half-way leaves its temporary file behind; the next save of the same
-// level that succeeds removes every such file. Best effort: a file that cannot be removed stays.
-void RemoveStaleTemporaries(const std::string& folderPath, const std::string& name) {
-    const std::unique_ptr<DIR, FolderCloser> folder(::opendir(folderPath.c_str()));
-    if (!folder)
-        return;
-    while (const dirent* entry = ::readdir(folder.get())) {
-        if (!IsTemporaryOf(entry->d_name, name))
-            continue;
-        struct stat status {};
-        if (::fstatat(::dirfd(folder.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
-            ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
-    }
+// Whether a file is the running program's own. Where the program's file cannot be looked at
+// (no /proc), no file is taken for it.
+bool IsRunningProgram(const struct stat& file, FileSystem& fileSystem) {
+    struct stat program {};
+    return fileSystem.programStatus(program) == 0 && program.st_dev == file.st_dev &&
+           program.st_ino == file.st_ino;
 }
 
 } // namespace
@@ -126,14 +94,14 @@ SaveFile::SaveFile(const std::string& fileName, FileSystem& fileSystem) : m_file
     const Target target = ResolveTarget(fileName);
     m_targetPath = target.path;
     if (target.exists) {
-        // Refused before anything is opened: opening a pipe or a device could block or have
-        // effects of its own. Permission bits that grant write to no one make the file
-        // read-only for the superuser too; access() answers for everyone else.
-        if (!S_ISREG(target.status.st_mode) || (target.status.st_mode & 0222) == 0) {
+        RequireWritableRegularFile(target.status);
+        // Replacing it would leave the program running from a file that is gone; a write in
+        // place would be refused (text file busy).
+        if (IsRunningProgram(target.status, m_fileSystem)) {
             throw IoError(kFileAccessDenied);
         }
         if (::faccessat(AT_FDCWD, m_targetPath.c_str(), W_OK, AT_EACCESS) != 0) {
-            ThrowErrno(errno);
+            ThrowIoErrorFromErrno(errno);
         }
     }
 
@@ -143,9 +111,8 @@ SaveFile::SaveFile(const std::string& fileName, FileSystem& fileSystem) : m_file
         throw IoError(kInvalidFilename); // "something/" names a folder, not a file
     }
     m_folderPath = folder.empty() ? "." : folder;
-    m_name = name;
 
-    std::string pathTemplate = folder + "." + name + ".XXXXXX";
+    std::string pathTemplate = folder + std::string(kTemporaryNamePrefix) + "XXXXXX";
     const int descriptor = m_fileSystem.createTemporary(pathTemplate.data());
     if (descriptor >= 0) {
         m_file = FileDescriptor(descriptor);
@@ -162,22 +129,24 @@ SaveFile::SaveFile(const std::string& fileName, FileSystem& fileSystem) : m_file
             }
         }
         if (::fchmod(descriptor, mode) != 0) {
-            ThrowErrno(errno);
+            ThrowIoErrorFromErrno(errno);
         }
         return;
     }
 
-    // No file can be made beside the target (a folder the user may not write to, or a name so
-    // long that the temporary name does not fit): rewrite the target itself.
+    // No new file can be made in the target's folder (the user may write the level but not the
+    // folder): the level itself is written over. A level that does not exist yet cannot be made
+    // there either. Any other failure (no room, no inodes, a path too long) fails the save.
     const int err = errno;
-    if (err != EACCES && err != EPERM && err != ENAMETOOLONG) {
-        ThrowErrno(err);
+    if (!target.exists || (err != EACCES && err != EPERM && err != EROFS)) {
+        ThrowIoErrorFromErrno(err);
     }
+    // Not truncated on opening: commit() cuts the file to the written length only after the new
+    // data is in it, so that a save stopped half-way never leaves an empty file.
     m_file = FileDescriptor(
-        m_fileSystem.open(m_targetPath.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+        m_fileSystem.open(m_targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0));
     if (!m_file.isOpen()) {
-        ThrowErrno(errno);
+        ThrowIoErrorFromErrno(errno);
     }
 }
 
@@ -188,32 +157,36 @@ void SaveFile::write(std::span<const unsigned char> data) {
             if (errno == EINTR) {
                 continue;
             }
-            ThrowErrno(errno);
+            ThrowIoErrorFromErrno(errno);
         }
         if (written == 0) {
             throw IoError(kDiskFull);
         }
+        m_written += static_cast<std::size_t>(written);
         data = data.subspan(static_cast<std::size_t>(written));
     }
 }
 
 void SaveFile::commit() {
+    const bool inPlace = m_temporary.path.empty();
+    if (inPlace && m_fileSystem.truncate(m_file.get(), static_cast<off_t>(m_written)) != 0) {
+        ThrowIoErrorFromErrno(errno);
+    }
     while (m_fileSystem.fsync(m_file.get()) != 0) {
         if (errno != EINTR) {
-            ThrowErrno(errno);
+            ThrowIoErrorFromErrno(errno);
         }
     }
     if (const int err = m_file.close(); err != 0) {
-        ThrowErrno(err);
+        ThrowIoErrorFromErrno(err);
     }
-    if (m_temporary.path.empty()) {
-        return; // written in place
+    if (inPlace) {
+        return;
     }
     if (m_fileSystem.rename(m_temporary.path.c_str(), m_targetPath.c_str()) != 0) {
-        ThrowErrno(errno);
+        ThrowIoErrorFromErrno(errno);
     }
     m_temporary.path.clear(); // it is the target now
-    RemoveStaleTemporaries(m_folderPath, m_name);
 
     // Makes the rename itself durable. The new level is already complete under its name, so a
     // folder that cannot be opened or synced is not reported as a failed save.

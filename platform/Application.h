@@ -25,18 +25,11 @@ namespace platform {
 class SdlSession;
 
 // The root window of the program, told when it is first activated and when it has been shown.
-// Its control coordinates are the screen's; where the window sits on the desktop is recorded
-// apart, since the full-screen picture covers the screen whatever that position is.
+// Its control coordinates are the screen's.
 class MainWindow : public Window {
 public:
-    Point desktopPosition() const { return m_desktopPosition; }
-    void moveOnDesktop(Point position) { m_desktopPosition = position; }
-
     virtual void activateEvent() {}
     virtual void shownEvent() {}
-
-private:
-    Point m_desktopPosition;
 };
 
 // Runs on idle passes while enabled and while the program is active.

@@ -94,7 +94,7 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
         return QuitEvent{};
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        if (event.button.which == SDL_TOUCH_MOUSEID)
+        if (event.button.which == SDL_TOUCH_MOUSEID) // made up by SDL from a touch
             return std::nullopt;
         const std::optional<MouseButton> button = TranslateButton(event.button.button);
         if (!button)
@@ -116,12 +116,15 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
         return result;
     }
     case SDL_MOUSEMOTION:
+        if (event.motion.which == SDL_TOUCH_MOUSEID)
+            return std::nullopt;
         return MouseMoveEvent{Unclamped(mapping, event.motion.x, event.motion.y)};
     case SDL_MOUSEWHEEL: {
-        int x = 0;
-        int y = 0;
-        SDL_GetMouseState(&x, &y);
-        const std::optional<Point> inside = mapping.toPicture({x, y});
+        if (event.wheel.which == SDL_TOUCH_MOUSEID)
+            return std::nullopt;
+        // Where the pointer was when the wheel turned, not where it is now.
+        const std::optional<Point> inside =
+            mapping.toPicture({event.wheel.mouseX, event.wheel.mouseY});
         if (!inside || event.wheel.y == 0)
             return std::nullopt;
         const int steps =

@@ -14,16 +14,9 @@
 
 namespace screen {
 
-enum class DrawOption : unsigned { FullScreen = 1 };
-
 class DXDraw : public platform::Control {
 public:
     explicit DXDraw(platform::Application& application);
-
-    void addOption(DrawOption option) { m_options |= static_cast<unsigned>(option); }
-    bool hasOption(DrawOption option) const {
-        return (m_options & static_cast<unsigned>(option)) != 0;
-    }
 
     // Brings the surface up once: the display switches to full screen, the back surface starts
     // black, then onInitialize runs. Throws when the display cannot be switched.
@@ -63,7 +56,6 @@ private:
     platform::Bitmap m_back{platform::kPictureSize.width, platform::kPictureSize.height}; // black
     bool m_drawnOn = false;                // since the back surface was last made black
     std::vector<RecentDraw> m_recentDraws; // the most recent first
-    unsigned m_options = 0;
     bool m_initialized = false;
     bool m_initializing = false;
 };

@@ -1,6 +1,7 @@
 #include "screen/DXImageList.h"
 
 #include "assets/Assets.h"
+#include "level/LetterCase.h"
 
 #include <array>
 #include <stdexcept>
@@ -26,19 +27,6 @@ constexpr std::array<CatalogueRow, 8> kCatalogue{{
     {"typ4", platform::Transparency::Opaque},
 }};
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t index = 0; index < a.size(); ++index) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[index]) != lower(b[index]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 platform::Image LoadBuiltInPicture(std::string_view fileName, platform::Transparency transparency,
@@ -58,7 +46,7 @@ DXImageList::DXImageList() {
 
 const platform::Image& DXImageList::find(std::string_view name) const {
     for (const CatalogueEntry& entry : m_entries)
-        if (EqualIgnoringCase(entry.name, name))
+        if (level::EqualIgnoringCase(entry.name, name))
             return entry.image;
     throw std::runtime_error("Image '" + std::string(name) + "' not found");
 }

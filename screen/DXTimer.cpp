@@ -4,7 +4,7 @@ namespace screen {
 
 void DXTimer::idle() {
     if (onTimer)
-        onTimer(0);
+        onTimer();
 }
 
 } // namespace screen

@@ -17,8 +17,7 @@ public:
     bool isEnabled() const override { return m_state == State::Enabled; }
     void idle() override;
 
-    // Receives the lag count: idle passes missed since the last call, always 0 here.
-    std::function<void(int lagCount)> onTimer;
+    std::function<void()> onTimer;
 
 private:
     State m_state = State::Disabled;

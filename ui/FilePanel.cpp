@@ -60,7 +60,7 @@ void FilePanel::open(PanelState state) {
         rereadList();
         m_nameField->setVisibility(row.nameField);
         platform::SetFocus(*m_files);
-        m_panelMode = row.mode;
+        m_panelMode = row.state;
     }
 }
 

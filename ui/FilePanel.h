@@ -14,7 +14,6 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace ui {
 
@@ -24,15 +23,12 @@ struct PanelStateRow {
     PanelState state;
     platform::Visibility panel;
     platform::Visibility nameField;
-    std::string_view mode; // PanelMode once opened in this state
 };
 
 // The states the Load and Save commands open the panel in.
 inline constexpr std::array<PanelStateRow, 2> kOpenPanelStates{{
-    {PanelState::OpenForLoading, platform::Visibility::Visible, platform::Visibility::Hidden,
-     "load"},
-    {PanelState::OpenForSaving, platform::Visibility::Visible, platform::Visibility::Visible,
-     "save"},
+    {PanelState::OpenForLoading, platform::Visibility::Visible, platform::Visibility::Hidden},
+    {PanelState::OpenForSaving, platform::Visibility::Visible, platform::Visibility::Visible},
 }};
 
 inline constexpr std::uint32_t kFilePanelColour = 10649899;  // RGB 43, 129, 162
@@ -46,7 +42,9 @@ public:
     FilePanel();
 
     PanelState state() const;
-    const std::string& panelMode() const { return m_panelMode; }
+    // The state the panel was last opened in, Hidden before the first open: what a double-click
+    // in the list does.
+    PanelState panelMode() const { return m_panelMode; }
 
     // Shows the panel, re-reads the list (which makes its folder the current folder again),
     // shows or hides the name field, gives the list the focus and sets PanelMode. A failure to
@@ -70,7 +68,7 @@ private:
     platform::LineEdit* m_nameField = nullptr;
     PictureButton* m_closeButton = nullptr;
     std::filesystem::path m_folder;
-    std::string m_panelMode;
+    PanelState m_panelMode = PanelState::Hidden;
 };
 
 } // namespace ui

@@ -47,17 +47,20 @@ TEST_F(Commands, PanelStatesAndTheSwitchesBetweenThem) {
     struct Step {
         const char* action;
         PanelState state;
-        const char* mode;
+        PanelState mode;
     };
     ui::FilePanel& panel = m_form->filePanel();
     const Step steps[] = {
-        {"load", PanelState::OpenForLoading, "load"}, {"save", PanelState::OpenForSaving, "save"},
-        {"load", PanelState::OpenForLoading, "load"}, {"close", PanelState::Hidden, "load"},
-        {"save", PanelState::OpenForSaving, "save"},  {"close", PanelState::Hidden, "save"},
-        {"new", PanelState::Hidden, "save"},
+        {"load", PanelState::OpenForLoading, PanelState::OpenForLoading},
+        {"save", PanelState::OpenForSaving, PanelState::OpenForSaving},
+        {"load", PanelState::OpenForLoading, PanelState::OpenForLoading},
+        {"close", PanelState::Hidden, PanelState::OpenForLoading},
+        {"save", PanelState::OpenForSaving, PanelState::OpenForSaving},
+        {"close", PanelState::Hidden, PanelState::OpenForSaving},
+        {"new", PanelState::Hidden, PanelState::OpenForSaving},
     };
     EXPECT_EQ(panel.state(), PanelState::Hidden);
-    EXPECT_EQ(panel.panelMode(), "");
+    EXPECT_EQ(panel.panelMode(), PanelState::Hidden);
     for (const Step& step : steps) {
         const std::string action = step.action;
         if (action == "load")
@@ -271,7 +274,7 @@ TEST_F(Commands, AFolderThatCannotBeEnteredFailsAfterThePanelIsShown) {
     ui::FilePanel& panel = m_form->filePanel();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.files().items(), (std::vector<std::string>{"a.pkr"}));
-    EXPECT_EQ(panel.panelMode(), "load");
+    EXPECT_EQ(panel.panelMode(), PanelState::OpenForLoading);
     EXPECT_FALSE(panel.nameField().isVisible());
 }
 
@@ -284,6 +287,20 @@ TEST_F(Commands, ListShowsLevelFilesOnlySortedIgnoringCase) {
     ASSERT_EQ(mkfifo(file("pipe.pkr").c_str(), 0644), 0);
     command(Command::Load);
     EXPECT_EQ(m_form->filePanel().files().items(), (std::vector<std::string>{"A.PKR", "b.pkr"}));
+}
+
+TEST_F(Commands, SavingOverALoopOfSymbolicLinksIsAnInvalidFilename) {
+    std::filesystem::create_symlink("b.pkr", file("a.pkr"));
+    std::filesystem::create_symlink("a.pkr", file("b.pkr"));
+    paint(1, {20, 15});
+    command(Command::Save);
+    replaceName("a.pkr");
+    key(Key::Enter);
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "Invalid filename.");
+    EXPECT_EQ(std::filesystem::read_symlink(file("a.pkr")), "b.pkr");
+    EXPECT_EQ(std::filesystem::read_symlink(file("b.pkr")), "a.pkr");
+    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
 }
 
 } // namespace

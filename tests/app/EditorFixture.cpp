@@ -88,9 +88,9 @@ void EditorFixture::pickType(level::TileType type) {
 
 void EditorFixture::writeLevel(const std::string& name, const level::LevelGrid& grid) const {
     std::ofstream out(m_folder / name, std::ios::binary);
-    for (level::TileType value : grid.cells())
-        for (int byte = 0; byte < 4; ++byte)
-            out.put(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * byte)));
+    const level::LevelFileBytes bytes = level::EncodeLevel(grid);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<unsigned char> EditorFixture::bytesOf(const std::string& name) const {

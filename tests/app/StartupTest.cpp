@@ -27,8 +27,6 @@ TEST_F(EditorFixture, PanelsSitWhereActivationPutsThemAndTheFilePanelIsHidden) {
         EXPECT_EQ(row.panel.size(), row.size) << row.name;
     }
     EXPECT_FALSE(m_form->filePanel().isVisible());
-    EXPECT_EQ(m_form->desktopPosition().x, 10000);
-    EXPECT_TRUE(m_form->dxDraw().hasOption(screen::DrawOption::FullScreen));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_folder));
 }
 

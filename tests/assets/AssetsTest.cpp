@@ -3,6 +3,7 @@
 // the committed BMP files are what draw_assets draws.
 
 #include "assets/Assets.h"
+#include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -288,9 +289,8 @@ TEST(EmbeddedAssets, FontIsATrueTypeFile) {
 }
 
 TEST(EmbeddedAssets, CommittedPicturesAreWhatDrawAssetsDraws) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("pelkar_draw_assets_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    const testsupport::TemporaryFolder scratch("pelkar-draw-assets");
+    const std::filesystem::path folder = scratch.path();
     const std::string command =
         std::string("'") + DRAW_ASSETS_PROGRAM + "' '" + folder.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -305,7 +305,6 @@ TEST(EmbeddedAssets, CommittedPicturesAreWhatDrawAssetsDraws) {
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), embedded.begin(), embedded.end()))
             << name << " differs from the program's drawing: run draw_assets again";
     }
-    std::filesystem::remove_all(folder);
     std::set<std::string> embedded;
     for (const assets::Asset& asset : assets::All()) {
         if (asset.name.ends_with(".bmp")) {

@@ -1,6 +1,7 @@
 // Fuzz entry point for reading level files: any byte string, stored as a file, is loaded into a
 // grid; the result must match the file's records and the rules for files that are cut short,
 // and saving what was loaded must give back the first 1056 bytes.
+#include "TemporaryFolder.h"
 #include "level/FileSystem.h"
 #include "level/IoError.h"
 #include "level/LevelFile.h"
@@ -23,23 +24,10 @@ struct NoSyncFileSystem : level::FileSystem {
 };
 
 // The scratch folder of the run; libFuzzer ends a timed run with exit(), which removes it.
-struct ScratchFolder {
-    std::string path;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 const std::string& WorkFolder() {
-    static const ScratchFolder folder = [] {
-        std::string pattern = "/tmp/level-fuzz.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return ScratchFolder{pattern};
-    }();
-    return folder.path;
+    static const testsupport::TemporaryFolder folder("level-fuzz");
+    static const std::string path = folder.path().string();
+    return path;
 }
 
 void Store(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -39,10 +39,9 @@ TEST(IoErrorTest, CodesFromErrno) {
         int err;
         int code;
     } cases[] = {
-        {ENOENT, 2},   {ENOTDIR, 3},   {ENAMETOOLONG, 3}, {EINVAL, 3},
-        {EMFILE, 4},   {ENFILE, 4},    {EACCES, 5},       {EPERM, 5},
-        {EROFS, 5},    {EISDIR, 5},    {ETXTBSY, 5},      {ENOSPC, 101},
-        {EDQUOT, 101}, {ELOOP, ELOOP}, {ENXIO, ENXIO},    {EXDEV, EXDEV},
+        {ENOENT, 2},   {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EINVAL, 3},    {EMFILE, 4},  {ENFILE, 4},
+        {EACCES, 5},   {EPERM, 5},   {EROFS, 5},        {EISDIR, 5},    {ETXTBSY, 5}, {ENOSPC, 101},
+        {EDQUOT, 101}, {ELOOP, 3},   {ENXIO, ENXIO},    {EXDEV, EXDEV},
     };
     for (const auto& [err, code] : cases) {
         EXPECT_EQ(IoCodeFromErrno(err), code) << "errno " << err;

@@ -1,5 +1,6 @@
 #include "level/LevelFile.h"
 #include "level/IoError.h"
+#include "level/SaveFile.h"
 
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -122,28 +124,43 @@ TEST_F(LevelFileTest, BareNameResolvesAgainstTheCurrentFolder) {
     EXPECT_EQ(loaded, grid);
 }
 
-TEST_F(LevelFileTest, SaveRemovesTemporaryFilesThatKilledSavesOfTheSameLevelLeft) {
-    // What saves killed between creating and renaming their temporary file leave behind, beside
-    // look-alikes that belong to no save of this level and must stay.
-    const std::vector<std::string> stale = {".level.pkr.a1B2c3", ".level.pkr.XXXXXX"};
-    const std::vector<std::string> kept = {".level.pkr.abc",    ".level.pkr.abcdefg",
-                                           ".level.pkr.ab-cd_", ".other.pkr.a1B2c3",
-                                           "level.pkr.a1B2c3",  ".level.pkr.a1B2c3.bak"};
-    for (const std::string& name : stale)
-        test::WriteFile(folder / name, Bytes(7, 1));
-    for (const std::string& name : kept)
-        test::WriteFile(folder / name, Bytes(7, 1));
-    std::filesystem::create_directory(folder / ".level.pkr.folder");
+TEST(SaveBesideOtherFilesTest, SaveTouchesNoFileButTheLevel) {
+    TemporaryFolder folder;
+    const std::string path = folder / "notes.pkr";
+    SaveLevel(path, test::NumberedGrid(1));
+    // The user's own hidden copy, names that look like temporary files of this save or of
+    // earlier ones, and other programs' files, one of them still being written.
+    const std::vector<std::string> others = {
+        ".notes.pkr.backup",   ".notes.pkr.abc123",
+        ".notes.pkr.tmp-4711", "notes.pkr~",
+        ".notes.pkr.swp",      std::string(SaveFile::kTemporaryNamePrefix) + "a1B2c3",
+        ".level.pkr.XXXXXX",   "notes.pkr.a1B2c3",
+    };
+    for (std::size_t index = 0; index < others.size(); ++index) {
+        test::WriteFile(folder / others[index], test::CountingBytes(7 + index));
+    }
+    fs::create_directory(folder / ".notes.pkr.folder");
+    std::ofstream beingWritten(folder / ".notes.pkr.tmp-4711", std::ios::binary | std::ios::app);
+    beingWritten << "first half;";
+    beingWritten.flush();
+    const auto before = Snapshot(folder.path());
 
-    const LevelGrid grid = test::NumberedGrid();
+    const LevelGrid grid = test::NumberedGrid(2);
     SaveLevel(path, grid);
+    beingWritten << "second half";
+    beingWritten.close();
 
-    std::vector<std::string> expected = kept;
-    expected.push_back(".level.pkr.folder");
-    expected.push_back("level.pkr");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(test::Entries(folder.path()), expected);
+    auto after = Snapshot(folder.path());
     EXPECT_EQ(test::ReadFile(path), test::LevelBytes(grid));
+    const Bytes written = test::ReadFile(folder / ".notes.pkr.tmp-4711");
+    EXPECT_EQ(std::string(written.end() - 11, written.end()), "second half")
+        << "the other program's file lost its name while it was being written";
+    after.erase(".notes.pkr.tmp-4711");
+    auto expected = before;
+    expected.erase(".notes.pkr.tmp-4711");
+    expected.erase("notes.pkr");
+    after.erase("notes.pkr");
+    EXPECT_EQ(after, expected);
 }
 
 // ---- malformed and odd inputs ----
@@ -184,6 +201,17 @@ std::optional<std::string> NullDevice(const TemporaryFolder& folder) {
     }
     return path;
 }
+
+// A loop of symbolic links: x.pkr -> y.pkr -> x.pkr.
+std::optional<std::string> LinkLoop(const TemporaryFolder& folder) {
+    fs::create_symlink("y.pkr", folder / "x.pkr");
+    fs::create_symlink("x.pkr", folder / "y.pkr");
+    return folder / "x.pkr";
+}
+
+// The longest name a folder takes on the usual file systems, and one byte more.
+const std::string kLongestName = std::string(251, 'n') + ".pkr";
+const std::string kTooLongName = std::string(252, 'n') + ".pkr";
 
 const OddInput kOddInputs[] = {
     {"LongerFileLoadsItsFirst1056Bytes", Operation::Load,
@@ -276,6 +304,19 @@ const OddInput kOddInputs[] = {
      },
      5, StartGrid},
     {"SaveOverADevice", Operation::Save, NullDevice, 5, StartGrid},
+    {"LoadFromALoopOfSymbolicLinks", Operation::Load, LinkLoop, 3, StartGrid},
+    {"SaveOverALoopOfSymbolicLinks", Operation::Save, LinkLoop, 3, StartGrid},
+    {"LoadTheLongestName", Operation::Load,
+     [](const TemporaryFolder& folder) { return ValidLevel(folder, kLongestName); }, 0,
+     [] { return test::NumberedGrid(5000); }},
+    {"SaveOverTheLongestName", Operation::Save,
+     [](const TemporaryFolder& folder) { return ValidLevel(folder, kLongestName); }, 0, StartGrid,
+     kLongestName.c_str()},
+    {"SaveUnderTheLongestNewName", Operation::Save,
+     [](const TemporaryFolder& folder) { return folder / kLongestName; }, 0, StartGrid,
+     kLongestName.c_str()},
+    {"SaveUnderANameOneByteTooLong", Operation::Save,
+     [](const TemporaryFolder& folder) { return folder / kTooLongName; }, 3, StartGrid},
     {"SaveIntoAMissingFolder", Operation::Save,
      [](const TemporaryFolder& folder) { return folder / "nowhere/x.pkr"; }, 2, StartGrid},
 };

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -60,21 +59,6 @@ LevelGrid NumberedGrid(TileType first) {
         grid.setCell(index, first + index);
     }
     return grid;
-}
-
-Bytes Record(TileType value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-}
-
-Bytes LevelBytes(const LevelGrid& grid) {
-    Bytes bytes;
-    for (const TileType cell : grid.cells()) {
-        const Bytes record = Record(cell);
-        bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    return bytes;
 }
 
 Bytes CountingBytes(std::size_t size) {

@@ -2,6 +2,7 @@
 // removed afterwards, whole-file reads and writes, and a look at what the process has open.
 #pragma once
 
+#include "LevelFileBytes.h"
 #include "TemporaryFolder.h"
 #include "level/LevelGrid.h"
 
@@ -39,11 +40,7 @@ int OpenDescriptorCount();
 // A grid where every cell holds a different value, so that any cell that changes shows.
 LevelGrid NumberedGrid(TileType first = 1000);
 
-// The little-endian bytes of one record.
-Bytes Record(TileType value);
-
-// What a grid's level file holds, built independently of the code under test.
-Bytes LevelBytes(const LevelGrid& grid);
+using testsupport::LevelBytes;
 
 // Bytes 0, 1, 2, ... wrapping at 251, so that neighbouring records differ.
 Bytes CountingBytes(std::size_t size);

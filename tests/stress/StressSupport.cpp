@@ -107,15 +107,4 @@ std::optional<Bytes> ReadBytes(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes LevelBytes(const level::LevelGrid& grid) {
-    Bytes bytes;
-    bytes.reserve(level::kCellCount * 4);
-    for (const level::TileType cell : grid.cells()) {
-        const auto value = static_cast<std::uint32_t>(cell);
-        for (int byte = 0; byte < 4; ++byte)
-            bytes.push_back(static_cast<unsigned char>(value >> (8 * byte)));
-    }
-    return bytes;
-}
-
 } // namespace stress

@@ -2,6 +2,7 @@
 // seed that makes a run repeatable, and whole-file bytes.
 #pragma once
 
+#include "LevelFileBytes.h"
 #include "TemporaryFolder.h"
 #include "level/LevelGrid.h"
 
@@ -37,8 +38,6 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 // The whole file; nothing when it cannot be opened.
 std::optional<Bytes> ReadBytes(const std::filesystem::path& path);
 
-// What a level file of the grid holds: each cell as 4 little-endian bytes, written here without
-// the level code so that a fault there cannot hide itself.
-Bytes LevelBytes(const level::LevelGrid& grid);
+using testsupport::LevelBytes;
 
 } // namespace stress
