@@ -1,14 +1,18 @@
 # The two commands of the README: `make run` and `make test`.
 # Both install the Debian packages the build needs when any is missing, configure CMake into
-# build/ and build; `run` then starts the editor, `test` runs every test through CTest: the
-# Release build, the level readers' fuzzers for a minute, then the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, one phase after the other (also under -j).
-# `make bench` measures and writes docs/performance.md.
+# build/ and build; `run` then starts a copy of the editor from levels/ (which no target
+# deletes, so the levels saved there survive `make clean`), `test` runs every test through
+# CTest: the Release build, the level readers' fuzzers for a minute, then the same tests built
+# with AddressSanitizer and UndefinedBehaviorSanitizer, one phase after the other (also under
+# -j). `make bench` measures and writes docs/performance.md; `make package` builds the Debian
+# package and checks it with lintian.
 
 PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
             imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
-            libpng-dev git g++-mingw-w64-x86-64 wine64 wine dpkg-dev zip unzip
+            libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
+            man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 wine64 wine zip unzip
 BUILD    := build
+LEVELS   := levels
 SANITIZE := build-sanitize
 WINDOWS  := build-windows
 # SDL2, SDL2_ttf and FreeType built for Windows once; `make clean` keeps them.
@@ -29,8 +33,8 @@ SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup build run test test-release test-sanitize test-windows windows windows-third-party \
-        dist fuzz bench format clean
+.PHONY: all setup build run start package test test-release test-sanitize test-windows windows \
+        windows-third-party dist fuzz bench format clean
 # One target at a time: the phases of `make test` run in order under `make -j` too; the builds
 # inside them are parallel on their own.
 .NOTPARALLEL:
@@ -54,7 +58,19 @@ build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/pelkar-editor
+	@$(MAKE) --no-print-directory start
+
+# The built editor, copied into levels/ and started there without building; arguments through
+# EDITOR_ARGUMENTS. The copy is renamed into place, so a running copy is never overwritten.
+start:
+	@mkdir -p $(LEVELS)
+	@cp $(BUILD)/pelkar-editor $(LEVELS)/.pelkar-editor.new
+	@mv -f $(LEVELS)/.pelkar-editor.new $(LEVELS)/pelkar-editor
+	$(LEVELS)/pelkar-editor $(EDITOR_ARGUMENTS)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/pelkar-editor_*_amd64.deb
 
 test-release: build
 	cd $(BUILD) && $(CTEST)

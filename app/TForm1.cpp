@@ -20,7 +20,7 @@ TForm1::TForm1(platform::Application& application)
       m_cursorPicture(screen::LoadBuiltInPicture("cursor.bmp", platform::Transparency::ColourKeyed,
                                                  {255, 0, 255})),
       m_iconPicture(screen::LoadBuiltInPicture("icon.bmp")),
-      m_programFolder(platform::ProgramFolder()) {
+      m_programFolder(platform::LevelFolder()) {
     setSize(kDesignedClientArea);
 
     DXDraw = &addChild<screen::DXDraw>(application);
@@ -75,6 +75,8 @@ void TForm1::FormActivate() {
 void TForm1::shownEvent() {
     // The surface initialises once, when the window is first shown.
     DXDraw->initialize();
+    if (m_startFile)
+        loadLevelNamed(m_startFile->string());
 }
 
 void TForm1::DXDrawInitialize() {
@@ -126,13 +128,16 @@ void TForm1::closMouseUp(const platform::MouseButtonEvent&) {
 }
 
 void TForm1::filesDblClick() {
-    if (pnl->panelMode() == ui::PanelState::OpenForLoading) {
-        pnl->nameField().setText(pnl->files().selectedText());
-        loadUnderFieldName();
-        pnl->hide();
-    }
+    if (pnl->panelMode() == ui::PanelState::OpenForLoading)
+        loadLevelNamed(pnl->files().selectedText());
     if (pnl->panelMode() == ui::PanelState::OpenForSaving)
         saveUnderFieldName();
+}
+
+void TForm1::loadLevelNamed(const std::string& name) {
+    pnl->nameField().setText(name);
+    loadUnderFieldName();
+    pnl->hide();
 }
 
 void TForm1::namefKeyDown(const platform::KeyEvent& event) {

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace app {
 
@@ -28,6 +30,8 @@ public:
 
     // Where the file list points at start; the program's own folder unless a test says otherwise.
     void setProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }
+    // A level to load, as a double-click on the list loads it, once the window has been shown.
+    void loadAtStart(std::filesystem::path file) { m_startFile = std::move(file); }
 
     level::LevelGrid& levelGrid() { return m_levelGrid; }
     const level::LevelHistory& history() const { return m_history; }
@@ -71,6 +75,7 @@ protected:
 private:
     void newLevel();
     void saveUnderFieldName();
+    void loadLevelNamed(const std::string& name);
     void loadUnderFieldName();
     void undoLevelChange();
     void redoLevelChange();
@@ -84,6 +89,7 @@ private:
     platform::Image m_cursorPicture;
     platform::Image m_iconPicture;
     std::filesystem::path m_programFolder;
+    std::optional<std::filesystem::path> m_startFile;
 
     screen::DXDraw* DXDraw = nullptr;
     ui::FilePanel* pnl = nullptr;

@@ -1,15 +1,44 @@
-// Program entry: the application object, its title, the main window, the message loop.
+// Program entry: the command line, then the application object, its title, the main window and
+// the message loop.
+#include "app/CommandLine.h"
 #include "app/TForm1.h"
 #include "platform/Application.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <vector>
 
-int main() {
+int main(int argc, char** argv) {
+    // Read before anything touches the display.
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::error_code noFolder;
+    const app::CommandLine line =
+        app::ParseCommandLine(arguments, std::filesystem::current_path(noFolder));
+    switch (line.action) {
+    case app::StartAction::ShowHelp:
+        std::fputs(app::kHelpText, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::StartAction::ShowVersion:
+        std::fputs(app::VersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::StartAction::RefuseUsage:
+        std::fprintf(stderr, "%s\n%s", line.error.c_str(), app::kUsageHint);
+        return app::kUsageExitStatus;
+    case app::StartAction::Edit:
+        break;
+    }
     try {
         platform::Application application(app::kApplicationTitle);
         app::TForm1 form1(application);
+        if (line.file)
+            form1.loadAtStart(*line.file);
         return application.run(form1);
+    } catch (const std::bad_alloc&) {
+        platform::ReportOutOfMemory(app::kApplicationTitle);
+        return static_cast<int>(platform::ExitStatus::OutOfMemory);
     } catch (const std::exception& error) {
         // Only reached when SDL itself or the built-in pictures cannot be brought up.
         std::fprintf(stderr, "%s: %s\n", app::kApplicationTitle, error.what());

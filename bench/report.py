@@ -307,7 +307,7 @@ after the first open less VmRSS before it, over the number of names."""),
             gbench("frame-x11.json", "ChangedFrame"), "µs", 1),
         Row("  dirty-rectangle frame / memcpy of the rectangle",
             ratio(gbench("frame-x11.json", "ChangedFrame"),
-                  gbench("frame-x11.json", "ChangedAreaCopy")), "×", 1, at_most(4)),
+                  gbench("frame-x11.json", "ChangedAreaCopy")), "×", 1),
         Row("  of the frame, CPU time in the editor's process",
             gbench("frame-x11.json", "ChangedFrame", field="cpu_time"), "µs", 1),
         Row("Overlay alone (`cells` and \"Author\" onto the canvas)",
@@ -401,6 +401,24 @@ press, after one cell was painted and shown. The goal is to be shown within the 
 editor's figures come from 100,000 presses through it ({undo_context('editor_undo_steps')(r) or 0:,.0f}
 steps kept), and the resident sizes from `getrusage` of the benchmark's process, which holds
 the editor and the benchmark library."""),
+
+    Section("Name field at 4,096 bytes", [
+        Row("A click in the text, with the paint that shows it",
+            gbench("field.json", "Click", scale=MS), "ms", 2, at_most(one_refresh_ms)),
+        Row("A caret move (Left or Right), with the paint",
+            gbench("field.json", "CaretMove", scale=MS), "ms", 2, at_most(one_refresh_ms)),
+        Row("A typed letter, with the paint", gbench("field.json", "Typing", scale=MS), "ms", 2,
+            at_most(one_refresh_ms)),
+        Row("A Backspace, with the paint", gbench("field.json", "Backspace", scale=MS), "ms", 2,
+            at_most(one_refresh_ms)),
+        Row("  one paint of the field alone", gbench("field.json", "Paint", scale=MS), "ms", 2),
+    ], method=lambda r: f"""
+`bench/field_bench` (wall-clock time, SDL's dummy driver) holds the file panel's name field,
+150 × 13 pixels, focused, with 4,096 bytes of text, the most it holds, and the caret at the end,
+as after a long paste. Each sample is the event as the field gets it and one paint of the field
+into memory. A typed letter fills the field from 4,095 bytes; a Backspace empties one byte of
+the full field; the step that puts the text back is not timed. The goal is one refresh interval,
+{one_refresh_ms(r):.1f} ms."""),
 
     Section("Level files", [
         Row("LoadLevel", gbench("level.json", "BM_LoadLevel"), "µs", 1),

@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <thread>
 
 namespace platform {
@@ -26,10 +28,49 @@ MouseButtonEvent Localised(MouseButtonEvent event, const Control& control) {
 
 } // namespace
 
-Application::Application(std::string title)
-    : m_title(std::move(title)), m_sdl(std::make_unique<SdlSession>()) {}
+void ReportOutOfMemory(const std::string& title) {
+    std::fputs(title.c_str(), stderr);
+    std::fputs(": Out of memory\n", stderr);
+}
 
-Application::~Application() = default;
+namespace {
+
+// SDL turns SIGINT and SIGTERM into a quit event, which the loop takes between two events: a
+// save under way completes first. A hang-up (the terminal closed) ends the program the same way.
+extern "C" void EndAsOnTerminate(int) {
+    std::raise(SIGTERM);
+}
+
+// Not every library under SDL survives running out of memory while it starts (Xlib crashes
+// building its locale database), so the room a start needs beyond the loaded libraries is asked
+// for first; without it the start ends as any other allocation failure does.
+constexpr std::size_t kStartRoom = 8 * 1024 * 1024;
+
+std::unique_ptr<SdlSession> StartSdl() {
+    // Kept where the compiler cannot see that the block goes unused.
+    static void* volatile s_room = nullptr;
+    s_room = ::operator new(kStartRoom);
+    ::operator delete(s_room);
+    s_room = nullptr;
+    return std::make_unique<SdlSession>();
+}
+
+} // namespace
+
+Application::Application(std::string title) : m_title(std::move(title)), m_sdl(StartSdl()) {
+#ifdef SIGHUP
+    m_previousHangUpHandler = std::signal(SIGHUP, EndAsOnTerminate);
+    if (m_previousHangUpHandler == SIG_IGN) // started to outlive its terminal
+        std::signal(SIGHUP, SIG_IGN);
+#endif
+}
+
+Application::~Application() {
+#ifdef SIGHUP
+    if (m_previousHangUpHandler != SIG_ERR)
+        std::signal(SIGHUP, m_previousHangUpHandler);
+#endif
+}
 
 void Application::start(MainWindow& window) {
     m_window = &window;
@@ -150,6 +191,11 @@ std::optional<Point> Application::pointerPosition() const {
 void Application::guarded(const std::function<void()>& action) {
     try {
         action();
+    } catch (const std::bad_alloc&) {
+        // Nothing that needs memory can be relied on now, a box on the screen included: the
+        // terminal gets the message and the program ends.
+        ReportOutOfMemory(m_title);
+        quit(ExitStatus::OutOfMemory);
     } catch (const std::exception& error) {
         showMessage(error.what());
     } catch (...) {
@@ -181,10 +227,19 @@ void Application::deliver(const Event& event) {
         }
         return;
     }
+    // A key the box took is taken whole: the text it types arrives as an event of its own,
+    // after the key and often after the box has closed, and goes nowhere either. The next key
+    // or press ends it.
+    if (std::holds_alternative<TextInputEvent>(event) && m_boxTookKey)
+        return;
+    if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event))
+        m_boxTookKey = false;
     if (!m_messageBoxes.empty() && (std::holds_alternative<KeyEvent>(event) ||
                                     std::holds_alternative<MouseButtonEvent>(event) ||
                                     std::holds_alternative<TextInputEvent>(event) ||
                                     std::holds_alternative<WheelEvent>(event))) {
+        if (std::holds_alternative<KeyEvent>(event))
+            m_boxTookKey = true;
         if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
             m_lastPointer = button->position;
             // A release of a press that began before the box opened still belongs to its control.

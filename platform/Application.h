@@ -40,7 +40,10 @@ public:
     virtual void idle() = 0;
 };
 
-enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1 };
+enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1, OutOfMemory = 1 };
+
+// Tells the user on standard error that memory ran out, needing no memory itself.
+void ReportOutOfMemory(const std::string& title);
 
 class Application {
 public:
@@ -57,6 +60,7 @@ public:
     // Ends the program at once: no further event is handled.
     void quit(ExitStatus status = ExitStatus::Success);
     bool isQuitting() const { return m_quitting; }
+    ExitStatus exitStatus() const { return m_exitStatus; }
 
     // Routes one input event, as the loop does.
     void deliver(const Event& event);
@@ -101,6 +105,7 @@ private:
 
     std::string m_title;
     std::unique_ptr<SdlSession> m_sdl;
+    void (*m_previousHangUpHandler)(int) = nullptr;
     Display m_display;
     MainWindow* m_window = nullptr;
     IdleHandler* m_idleHandler = nullptr;
@@ -116,6 +121,7 @@ private:
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
+    bool m_boxTookKey = false; // the last key went to a message box
     bool m_caretShown = true;
     std::chrono::steady_clock::time_point m_lastPresent{};
     std::chrono::steady_clock::time_point m_nextBlink{};

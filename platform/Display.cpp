@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -116,6 +117,29 @@ bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode) {
            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
+// Whether the video driver shows anything. Without a reachable display SDL falls back to
+// drivers that draw into memory only; those count as a display only when asked for by name
+// (SDL_VIDEODRIVER, a comma-separated list), as the tests do.
+bool VideoReachesADisplay() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current == nullptr)
+        return false;
+    const std::string_view driver(current);
+    if (driver != "offscreen" && driver != "dummy")
+        return true;
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view names(requested ? requested : "");
+    while (!names.empty()) {
+        const std::size_t comma = std::min(names.find(','), names.size());
+        const std::string_view name = names.substr(0, comma);
+        if (name.size() == driver.size() &&
+            SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0)
+            return true;
+        names.remove_prefix(std::min(comma + 1, names.size()));
+    }
+    return false;
+}
+
 } // namespace
 
 void Display::open(const std::string& title) {
@@ -124,6 +148,8 @@ void Display::open(const std::string& title) {
     // Video that could not start with the program (a display server still coming up) gets
     // one more try here.
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(ModeFailureMessage());
+    if (!VideoReachesADisplay())
         throw std::runtime_error(ModeFailureMessage());
     const std::vector<DisplayMode> modes = ListModes(0);
     const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);

@@ -109,6 +109,20 @@ int Font::textWidth(std::string_view utf8) const {
     return width;
 }
 
+std::size_t Font::fittingLength(std::string_view utf8, int width) const {
+    if (utf8.empty() || width <= 0)
+        return 0;
+    int extent = 0;
+    int count = 0;
+    if (TTF_MeasureUTF8(handle().font.get(), std::string(utf8).c_str(), width, &extent, &count) !=
+        0)
+        return 0;
+    std::size_t length = 0;
+    for (int letter = 0; letter < count && length < utf8.size(); ++letter)
+        length = NextCodePoint(utf8, length);
+    return length;
+}
+
 void Font::drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
                     Rect clip) const {
     if (utf8.empty())
@@ -153,11 +167,18 @@ const Font::Coverage& Font::coverageOf(std::string_view utf8) const {
     Coverage coverage = render(key);
     m_recentlyUsed.emplace_front(key, std::move(coverage));
     m_cache.emplace(std::move(key), m_recentlyUsed.begin());
-    if (m_recentlyUsed.size() > CacheCapacity) {
+    m_cacheBytes += CostOf(m_recentlyUsed.front());
+    while (m_cacheBytes > CacheCapacity && m_recentlyUsed.size() > 1) {
+        m_cacheBytes -= CostOf(m_recentlyUsed.back());
         m_cache.erase(m_recentlyUsed.back().first);
         m_recentlyUsed.pop_back();
     }
     return m_recentlyUsed.front().second;
+}
+
+std::size_t Font::CostOf(const CacheEntry& entry) {
+    // The text is held twice, in the entry and as the key of the index.
+    return 2 * entry.first.size() + entry.second.values.size();
 }
 
 Font::Coverage Font::render(const std::string& utf8) const {

@@ -37,6 +37,10 @@ public:
     // Distance from the top of a line to its baseline.
     int ascent() const { return metrics().ascent; }
     int textWidth(std::string_view utf8) const;
+    // The byte length of about the longest start of the text that fits in `width` pixels, at a
+    // code point boundary: one pass over the text, a first guess for finding a letter under a
+    // position.
+    std::size_t fittingLength(std::string_view utf8, int width) const;
 
     // The rows that letters cover, from the top of the line: from the top of accented capitals
     // (inkTop) to just below the underscore (inkBottom). Some of them lie outside lineHeight().
@@ -53,6 +57,13 @@ public:
     void drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
                   Rect clip) const;
 
+    // What the renderings kept for drawing again may take, in bytes of coverage and text: the
+    // least recently drawn go first beyond it. A rendering larger than this on its own is kept
+    // alone until the next one.
+    static constexpr std::size_t CacheCapacity = 1024 * 1024;
+    // The bytes the kept renderings take now.
+    std::size_t cacheSize() const { return m_cacheBytes; }
+
 private:
     // How much of each pixel the glyphs of one string cover, 0 to 255.
     struct Coverage {
@@ -66,8 +77,6 @@ private:
 
     const Coverage& coverageOf(std::string_view utf8) const;
     Coverage render(const std::string& utf8) const;
-
-    static constexpr std::size_t CacheCapacity = 128;
 
     struct Metrics {
         int lineHeight = 0;
@@ -90,7 +99,9 @@ private:
     // Rendered strings, most recently used first. The coverage does not depend on the colour,
     // so one entry serves every colour a string is drawn in.
     using CacheEntry = std::pair<std::string, Coverage>;
+    static std::size_t CostOf(const CacheEntry& entry);
     mutable std::list<CacheEntry> m_recentlyUsed;
+    mutable std::size_t m_cacheBytes = 0;
     mutable std::unordered_map<std::string, std::list<CacheEntry>::iterator> m_cache;
 };
 

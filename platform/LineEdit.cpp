@@ -4,6 +4,8 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +24,18 @@ std::string WithoutLineBreaks(std::string_view text) {
     return result;
 }
 
+// The longest start of `text` of at most `room` bytes that does not end inside a letter (a
+// UTF-8 sequence is at most 4 bytes long).
+std::string_view FittingStart(std::string_view text, std::size_t room) {
+    if (text.size() <= room)
+        return text;
+    std::size_t cut = room;
+    for (int step = 0;
+         step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80; ++step)
+        --cut;
+    return text.substr(0, cut);
+}
+
 } // namespace
 
 LineEdit::LineEdit() {
@@ -30,7 +44,13 @@ LineEdit::LineEdit() {
 }
 
 void LineEdit::setText(std::string text) {
+    if (text.size() > MaximumLength)
+        text.resize(FittingStart(text, MaximumLength).size());
     m_text = std::move(text);
+    m_undoSteps.clear();
+    m_redoSteps.clear();
+    m_historyBytes = 0;
+    m_joinsLastStep = false;
     m_caret = 0;
     m_anchor = 0;
     m_scrollOffset = 0;
@@ -45,6 +65,7 @@ void LineEdit::setCaretPosition(std::size_t position, SelectionExtent extent) {
     m_caret = position;
     if (extent == SelectionExtent::Collapse)
         m_anchor = position;
+    m_joinsLastStep = false;
     caretChanged();
 }
 
@@ -58,24 +79,112 @@ std::string LineEdit::selectedText() const {
 }
 
 void LineEdit::insertText(std::string_view text) {
-    const std::string insertion = WithoutLineBreaks(text);
-    if (insertion.empty() && !hasSelection())
+    replaceSelection(text, EditKind::Other);
+}
+
+void LineEdit::replaceSelection(std::string_view text, EditKind kind) {
+    replaceRange(selectionStart(), selectionEnd(), text, kind);
+}
+
+void LineEdit::replaceRange(std::size_t start, std::size_t end, std::string_view text,
+                            EditKind kind) {
+    const std::string cleaned = WithoutLineBreaks(text);
+    const std::string_view insertion =
+        FittingStart(cleaned, MaximumLength - (m_text.size() - (end - start)));
+    if (insertion.empty() && end == start)
         return;
-    const std::size_t start = selectionStart();
-    m_text.replace(start, selectionEnd() - start, insertion);
+    Edit edit{start, m_text.substr(start, end - start), std::string(insertion), m_caret, m_anchor,
+              kind};
+    m_text.replace(start, end - start, insertion);
     m_caret = m_anchor = start + insertion.size();
+    record(std::move(edit));
     textChanged();
 }
 
-void LineEdit::eraseSelection() {
-    insertText({});
+std::size_t LineEdit::CostOf(const Edit& edit) {
+    return sizeof(Edit) + edit.removed.size() + edit.inserted.size();
+}
+
+bool LineEdit::Merge(Edit& last, const Edit& next) {
+    if (last.kind != next.kind)
+        return false;
+    switch (next.kind) {
+    case EditKind::Typing:
+        if (!next.removed.empty() || next.start != last.start + last.inserted.size())
+            return false;
+        last.inserted += next.inserted;
+        return true;
+    case EditKind::ErasingBackward:
+        if (!last.inserted.empty() || !next.inserted.empty() ||
+            next.start + next.removed.size() != last.start)
+            return false;
+        last.start = next.start;
+        last.removed.insert(0, next.removed);
+        return true;
+    case EditKind::ErasingForward:
+        if (!last.inserted.empty() || !next.inserted.empty() || next.start != last.start)
+            return false;
+        last.removed += next.removed;
+        return true;
+    case EditKind::Other:
+        break;
+    }
+    return false;
+}
+
+void LineEdit::record(Edit edit) {
+    for (const Edit& dropped : m_redoSteps)
+        m_historyBytes -= CostOf(dropped);
+    m_redoSteps.clear();
+    bool merged = false;
+    if (m_joinsLastStep && !m_undoSteps.empty()) {
+        Edit& last = m_undoSteps.back();
+        const std::size_t before = CostOf(last);
+        merged = Merge(last, edit);
+        if (merged)
+            m_historyBytes += CostOf(last) - before;
+    }
+    if (!merged) {
+        m_historyBytes += CostOf(edit);
+        m_undoSteps.push_back(std::move(edit));
+    }
+    while (m_historyBytes > HistoryCapacity && m_undoSteps.size() > 1) {
+        m_historyBytes -= CostOf(m_undoSteps.front());
+        m_undoSteps.pop_front();
+    }
+    m_joinsLastStep = true;
+}
+
+void LineEdit::undo() {
+    if (m_undoSteps.empty())
+        return;
+    Edit edit = std::move(m_undoSteps.back());
+    m_undoSteps.pop_back();
+    m_text.replace(edit.start, edit.inserted.size(), edit.removed);
+    m_caret = edit.caretBefore;
+    m_anchor = edit.anchorBefore;
+    m_redoSteps.push_back(std::move(edit));
+    m_joinsLastStep = false;
+    textChanged();
+}
+
+void LineEdit::redo() {
+    if (m_redoSteps.empty())
+        return;
+    Edit edit = std::move(m_redoSteps.back());
+    m_redoSteps.pop_back();
+    m_text.replace(edit.start, edit.removed.size(), edit.inserted);
+    m_caret = m_anchor = edit.start + edit.inserted.size();
+    m_undoSteps.push_back(std::move(edit));
+    m_joinsLastStep = false;
+    textChanged();
 }
 
 void LineEdit::cutToClipboard() {
     if (!hasSelection())
         return;
     copyToClipboard();
-    eraseSelection();
+    replaceSelection({}, EditKind::Other);
 }
 
 void LineEdit::copyToClipboard() const {
@@ -104,17 +213,45 @@ int LineEdit::textTop() const {
 }
 
 std::size_t LineEdit::positionAt(int x) const {
+    // The letter boundary whose neighbours' middles enclose `x`: the font's one-pass guess of
+    // what fits left of `x`, then a step or two to the exact boundary. Each measurement costs
+    // the length of the text, so only a handful are made, however long it is.
     const int offset = x - textLeft();
-    int previousWidth = 0;
-    for (std::size_t position = 0; position < m_text.size();) {
-        const std::size_t next = NextCodePoint(m_text, position);
-        const int width = font().textWidth(std::string_view(m_text).substr(0, next));
-        if (offset < (previousWidth + width + 1) / 2)
+    const std::string_view text(m_text);
+    std::unordered_map<std::size_t, int> widths;
+    const auto widthTo = [&](std::size_t end) {
+        const auto [known, added] = widths.try_emplace(end, 0);
+        if (added)
+            known->second = font().textWidth(text.substr(0, end));
+        return known->second;
+    };
+    const auto middleAfter = [&](std::size_t position) {
+        return (widthTo(position) + widthTo(NextCodePoint(text, position)) + 1) / 2;
+    };
+    std::size_t position = font().fittingLength(text, offset);
+    for (int step = 0; step < 8; ++step) {
+        if (position > 0 && offset < middleAfter(PreviousCodePoint(text, position)))
+            position = PreviousCodePoint(text, position);
+        else if (position < text.size() && offset >= middleAfter(position))
+            position = NextCodePoint(text, position);
+        else
             return position;
-        previousWidth = width;
-        position = next;
     }
-    return m_text.size();
+    // A guess far off (text that is no valid UTF-8 counts its letters otherwise): a binary
+    // search over the letters, since the middles grow from left to right.
+    std::vector<std::size_t> starts;
+    for (std::size_t start = 0; start < text.size(); start = NextCodePoint(text, start))
+        starts.push_back(start);
+    std::size_t low = 0;
+    std::size_t high = starts.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (offset < middleAfter(starts[middle]))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low < starts.size() ? starts[low] : text.size();
 }
 
 std::size_t LineEdit::previousWordStart(std::size_t position) const {
@@ -227,18 +364,21 @@ void LineEdit::keyDownEvent(const KeyEvent& event) {
         setCaretPosition(m_text.size(), extent);
         break;
     case Key::Backspace:
-        if (!hasSelection())
-            m_anchor = PreviousCodePoint(m_text, m_caret);
-        eraseSelection();
+        if (hasSelection())
+            replaceSelection({}, EditKind::ErasingBackward);
+        else
+            replaceRange(PreviousCodePoint(m_text, m_caret), m_caret, {},
+                         EditKind::ErasingBackward);
         break;
     case Key::Delete:
         if (shift && !control) {
             cutToClipboard();
             break;
         }
-        if (!hasSelection())
-            m_anchor = NextCodePoint(m_text, m_caret);
-        eraseSelection();
+        if (hasSelection())
+            replaceSelection({}, EditKind::ErasingForward);
+        else
+            replaceRange(m_caret, NextCodePoint(m_text, m_caret), {}, EditKind::ErasingForward);
         break;
     case Key::Insert:
         if (control && !shift)
@@ -262,17 +402,28 @@ void LineEdit::keyDownEvent(const KeyEvent& event) {
         if (control)
             pasteFromClipboard();
         break;
+    case Key::Z:
+        if (control && shift)
+            redo();
+        else if (control)
+            undo();
+        break;
+    case Key::Y:
+        if (control && !shift)
+            redo();
+        break;
     default:
         break;
     }
 }
 
 void LineEdit::textInputEvent(const TextInputEvent& event) {
-    insertText(event.text);
+    replaceSelection(event.text, EditKind::Typing);
 }
 
 void LineEdit::focusChangeEvent() {
     m_selectingWithPointer = false;
+    m_joinsLastStep = false;
     m_caretShown = true;
 }
 

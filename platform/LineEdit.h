@@ -1,5 +1,6 @@
-// A one-line text field without a border: a caret, a selection, typing, the usual editing keys
-// and the clipboard. Text wider than the field scrolls sideways to keep the caret in view.
+// A one-line text field without a border: a caret, a selection, typing, the usual editing keys,
+// the clipboard, and undo and redo of its own editing. Text wider than the field scrolls sideways
+// to keep the caret in view. It holds at most MaximumLength bytes: longer text is cut there.
 //
 // Positions in the text (caret, selection) are byte offsets into the UTF-8 text, always at the
 // start of a code point.
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,10 +26,17 @@ public:
     static constexpr int LeftMargin = 1;
     static constexpr int RightMargin = 1;
 
+    // No path is longer; whatever would make the text longer is cut at a letter boundary.
+    static constexpr std::size_t MaximumLength = 4096;
+    // What the editing history may hold, in bytes of text and bookkeeping; the oldest steps go
+    // first beyond it.
+    static constexpr std::size_t HistoryCapacity = 64 * 1024;
+
     LineEdit();
 
     const std::string& text() const { return m_text; }
-    // Replaces the text; the caret goes to its start, with nothing selected.
+    // Replaces the text (cut to MaximumLength) and forgets the editing history; the caret goes
+    // to its start, with nothing selected.
     void setText(std::string text);
 
     std::size_t caretPosition() const { return m_caret; }
@@ -42,8 +51,17 @@ public:
     std::string selectedText() const;
 
     // Replaces the selection (or inserts at the caret) with `text`, leaving the caret after it.
-    // Line breaks are dropped.
+    // Line breaks are dropped, and what does not fit in MaximumLength.
     void insertText(std::string_view text);
+
+    // Takes back the last change of the text (a run of typing or erasing counts as one), with
+    // the caret and selection it had before; redo makes it again.
+    void undo();
+    void redo();
+    bool canUndo() const { return !m_undoSteps.empty(); }
+    bool canRedo() const { return !m_redoSteps.empty(); }
+    // The bytes the history holds now, never more than HistoryCapacity.
+    std::size_t historySize() const { return m_historyBytes; }
 
     void cutToClipboard();
     void copyToClipboard() const;
@@ -70,13 +88,30 @@ protected:
     void focusChangeEvent() override;
 
 private:
+    // How a change came about: runs of typing, of Backspace and of Delete merge into one step.
+    enum class EditKind { Typing, ErasingBackward, ErasingForward, Other };
+    // One change of the text: `removed` at `start` was replaced by `inserted`.
+    struct Edit {
+        std::size_t start = 0;
+        std::string removed;
+        std::string inserted;
+        std::size_t caretBefore = 0;
+        std::size_t anchorBefore = 0;
+        EditKind kind = EditKind::Other;
+    };
+
+    void replaceSelection(std::string_view text, EditKind kind);
+    void replaceRange(std::size_t start, std::size_t end, std::string_view text, EditKind kind);
+    void record(Edit edit);
+    static bool Merge(Edit& last, const Edit& next);
+    static std::size_t CostOf(const Edit& edit);
+
     // The text position nearest to `x` in the control's coordinates.
     std::size_t positionAt(int x) const;
     int textLeft() const { return LeftMargin - m_scrollOffset; }
     int textTop() const;
     std::size_t previousWordStart(std::size_t position) const;
     std::size_t nextWordStart(std::size_t position) const;
-    void eraseSelection();
     // Keeps the caret in view and shows it at once after it moved or the text changed.
     void caretChanged();
     void textChanged();
@@ -87,6 +122,12 @@ private:
     int m_scrollOffset = 0;
     bool m_caretShown = true;
     bool m_selectingWithPointer = false;
+
+    std::deque<Edit> m_undoSteps;
+    std::deque<Edit> m_redoSteps;
+    std::size_t m_historyBytes = 0;
+    // Whether the next typing or erasing may join the last step: not after the caret was moved.
+    bool m_joinsLastStep = false;
 };
 
 } // namespace platform

@@ -1,5 +1,8 @@
-// The program folder on Windows: the folder of the running .exe (GetModuleFileNameW).
+// The program folder on Windows: the folder of the running .exe (GetModuleFileNameW). The
+// Windows program is only ever an unpacked copy, so its levels live in that folder too.
 #include "platform/ProgramFolder.h"
+
+#include "platform/FailureReport.h"
 
 #include <windows.h>
 
@@ -13,6 +16,8 @@ std::filesystem::path ProgramFolder() {
         const DWORD length =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
+            ReportFailure(PlatformFailure::ProgramFolder, "GetModuleFileNameW failed with error " +
+                                                              std::to_string(::GetLastError()));
             std::error_code error;
             return std::filesystem::current_path(error);
         }
@@ -22,6 +27,10 @@ std::filesystem::path ProgramFolder() {
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::filesystem::path LevelFolder() {
+    return ProgramFolder();
 }
 
 } // namespace platform

@@ -56,11 +56,13 @@ void FilePanel::open(PanelState state) {
     for (const PanelStateRow& row : kOpenPanelStates) {
         if (row.state != state)
             continue;
+        // The one step that can fail comes last: the panel is in the mode it was opened in
+        // even when its folder cannot be read, so that a double-click does what was asked.
+        m_panelMode = row.state;
         setVisibility(row.panel);
-        rereadList();
         m_nameField->setVisibility(row.nameField);
         platform::SetFocus(*m_files);
-        m_panelMode = row.state;
+        rereadList();
     }
 }
 

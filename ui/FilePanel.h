@@ -46,9 +46,9 @@ public:
     // in the list does.
     PanelState panelMode() const { return m_panelMode; }
 
-    // Shows the panel, re-reads the list (which makes its folder the current folder again),
-    // shows or hides the name field, gives the list the focus and sets PanelMode. A failure to
-    // re-read throws after the panel has been shown; the later steps then do not run.
+    // Sets PanelMode, shows the panel, shows or hides the name field, gives the list the focus
+    // and re-reads the list (which makes its folder the current folder again). A failure to
+    // re-read throws with the panel open in its new mode and the list as it was.
     void open(PanelState state);
 
     // Points the list at a folder: when it is not the folder shown, that folder becomes the

@@ -1,6 +1,8 @@
 // The commands and the file panel: New, Load, Save, Exit, the list and the name field.
 #include "EditorFixture.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +238,39 @@ TEST_F(Commands, FailedSaveOverAReadOnlyFileKeepsItAndThePanelOpen) {
     EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
 }
 
+TEST_F(Commands, KeysThatCloseTheMessageBoxReachNothingBehindIt) {
+    // SDL sends the text a key types as an event of its own, after the key.
+    struct Row {
+        const char* name;
+        Key key;
+        std::string typed;
+    };
+    const Row rows[] = {
+        {"Space", Key::Space, " "}, {"Enter", Key::Enter, ""}, {"Escape", Key::Escape, ""}};
+    writeLevel("locked.pkr", level::LevelGrid{});
+    ASSERT_EQ(chmod(file("locked.pkr").c_str(), 0444), 0);
+    command(Command::Save);
+    replaceName("locked.pkr");
+    for (const Row& row : rows) {
+        key(Key::Enter); // the save fails: the box opens with the field focused
+        ASSERT_NE(shownMessage(), nullptr) << row.name;
+        // A key the box does not close on is the box's too.
+        key(static_cast<Key>('Q'));
+        type("q");
+        ASSERT_NE(shownMessage(), nullptr) << row.name;
+        key(row.key);
+        if (!row.typed.empty())
+            type(row.typed);
+        EXPECT_EQ(shownMessage(), nullptr) << row.name;
+        EXPECT_EQ(m_form->filePanel().nameField().text(), "locked.pkr") << row.name;
+        EXPECT_EQ(m_application->messageBox(), nullptr) << row.name << ": no second save";
+    }
+    // The next key types again.
+    key(static_cast<Key>('S'));
+    type("s");
+    EXPECT_EQ(m_form->filePanel().nameField().text(), "locked.pkrs");
+}
+
 TEST_F(Commands, LoadWithNoEntrySelectedFailsForTheEmptyName) {
     writeLevel("a.pkr", level::LevelGrid{});
     paint(2, {20, 15});
@@ -274,8 +309,42 @@ TEST_F(Commands, AFolderThatCannotBeEnteredFailsAfterThePanelIsShown) {
     ui::FilePanel& panel = m_form->filePanel();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.files().items(), (std::vector<std::string>{"a.pkr"}));
+    // The panel is open in the mode asked for, with the list as it was.
+    EXPECT_EQ(panel.panelMode(), PanelState::OpenForSaving);
+    EXPECT_EQ(panel.state(), PanelState::OpenForSaving);
+    EXPECT_EQ(m_form->focusedControl(), &panel.files());
+}
+
+TEST_F(Commands, ADoubleClickAfterAFailedLoadLoadsAndNeverSaves) {
+    level::LevelGrid stored;
+    stored.setCell(5, 3);
+    writeLevel("a.pkr", level::LevelGrid{});
+    writeLevel("b.pkr", stored);
+    paint(1, {20, 15});
+    command(Command::Save);
+    const std::filesystem::path moved = m_folder.string() + "-moved";
+    std::filesystem::rename(m_folder, moved);
+    command(Command::Load);
+    ASSERT_NE(shownMessage(), nullptr);
+    EXPECT_EQ(*shownMessage(), "File not found.");
+    key(Key::Escape);
+    ui::FilePanel& panel = m_form->filePanel();
     EXPECT_EQ(panel.panelMode(), PanelState::OpenForLoading);
-    EXPECT_FALSE(panel.nameField().isVisible());
+    EXPECT_EQ(panel.state(), PanelState::OpenForLoading);
+    // The program still works in the folder it had entered, now under the other name.
+    doubleClick(listEntry(1));
+    const std::vector<std::string> left{"a.pkr", "b.pkr"};
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(moved))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::filesystem::rename(moved, m_folder);
+    EXPECT_EQ(shownMessage(), nullptr);
+    EXPECT_EQ(m_form->levelGrid().cell(5), 3) << "b.pkr was loaded";
+    EXPECT_EQ(m_form->levelGrid().cell(0), 0);
+    EXPECT_EQ(found, left) << "nothing was saved";
+    EXPECT_EQ(bytesOf("b.pkr").size(), 1056u);
+    EXPECT_EQ(panel.state(), PanelState::Hidden);
 }
 
 TEST_F(Commands, ListShowsLevelFilesOnlySortedIgnoringCase) {

@@ -3,6 +3,8 @@
 
 #include "platform/Picture.h"
 
+#include <new>
+
 using platform::Point;
 using platform::Rgb565;
 
@@ -132,6 +134,22 @@ TEST_F(EditorFixture, UntouchedEditorPresentsNothing) {
     EXPECT_FALSE(m_application->screenChanged());
     moveTo({300, 100});
     EXPECT_FALSE(m_application->screenChanged());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorFixture, RunningOutOfMemoryInAHandlerEndsTheProgramWithStatusOne) {
+    // Other failures are shown in the message box and the editor goes on; this one ends it,
+    // since the box itself would need memory.
+    m_form->filePanel().files().onDoubleClick = [] { throw std::bad_alloc(); };
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    doubleClick(centreOf(m_form->filePanel().files()));
+    EXPECT_TRUE(m_application->isQuitting());
+    EXPECT_EQ(m_application->exitStatus(), platform::ExitStatus::OutOfMemory);
+    EXPECT_EQ(static_cast<int>(m_application->exitStatus()), 1);
+    EXPECT_EQ(m_application->messageBox(), nullptr);
 }
 
 } // namespace

@@ -184,6 +184,27 @@ TEST_F(FontTest, RepeatedDrawingGivesTheSamePixelsWhateverWasDrawnBetween) {
     EXPECT_EQ(draw("cached text", Silver), first);
 }
 
+TEST_F(FontTest, KeptRenderingsStayWithinTheirByteBoundWhateverIsDrawn) {
+    // Every edit of a full name field is a new 4,096-letter text to draw.
+    Font font(assets::Find("DejaVuSans.ttf"), 11);
+    Bitmap bitmap(150, 16, Grey);
+    std::string text(LineEdit::MaximumLength, 'w');
+    std::size_t mostKept = 0;
+    for (int edit = 0; edit < 200; ++edit) {
+        text[static_cast<std::size_t>(edit) % text.size()] = 'M';
+        font.drawText(bitmap.target(), {1, 1}, text, White, bitmap.target().bounds());
+        mostKept = std::max(mostKept, font.cacheSize());
+    }
+    EXPECT_LE(mostKept, Font::CacheCapacity);
+    EXPECT_GT(font.cacheSize(), 0u);
+    EXPECT_FALSE(PixelsOf(bitmap, White).empty());
+    // Short texts share the room: hundreds of them are kept together.
+    for (int index = 0; index < 300; ++index)
+        font.drawText(bitmap.target(), {1, 1}, "entry " + std::to_string(index), White,
+                      bitmap.target().bounds());
+    EXPECT_LE(font.cacheSize(), Font::CacheCapacity);
+}
+
 TEST(FontLifetime, FontKeepsWorkingAfterTheSessionEndsAndClosesCleanly) {
     std::optional<SdlSession> session;
     session.emplace();
@@ -806,12 +827,188 @@ INSTANTIATE_TEST_SUITE_P(
                  "abc",
                  1,
                  1,
-                 {Press(Key::A), Press(Key::V), Press(Key::X)},
+                 {Press(Key::A), Press(Key::V), Press(Key::X), Press(Key::Z), Press(Key::Y)},
                  "abc",
                  1,
                  1},
-        EditCase{"EnterLeavesTheTextAlone", "abc", 1, 1, {Press(Key::Enter)}, "abc", 1, 1}),
+        EditCase{"EnterLeavesTheTextAlone", "abc", 1, 1, {Press(Key::Enter)}, "abc", 1, 1},
+        // Undo and redo of the field's own editing.
+        EditCase{"UndoTakesBackARunOfTyping",
+                 "ab",
+                 2,
+                 2,
+                 {"c", "d", "e", Press(Key::Z, ControlKey)},
+                 "ab",
+                 2,
+                 2},
+        EditCase{"UndoBringsBackTheSelectionTypedOver",
+                 "abcdef",
+                 1,
+                 4,
+                 {"Z", "Q", Press(Key::Z, ControlKey)},
+                 "abcdef",
+                 4,
+                 1},
+        EditCase{"ControlYRedoes",
+                 "ab",
+                 2,
+                 2,
+                 {"cd", Press(Key::Z, ControlKey), Press(Key::Y, ControlKey)},
+                 "abcd",
+                 4,
+                 4},
+        EditCase{"ControlShiftZRedoes",
+                 "ab",
+                 0,
+                 2,
+                 {"x", Press(Key::Z, ControlKey), Press(Key::Z, ControlKey | ShiftKey)},
+                 "x",
+                 1,
+                 1},
+        EditCase{"MovingTheCaretEndsTheRun",
+                 "ab",
+                 2,
+                 2,
+                 {"c", Press(Key::Left), Press(Key::Right), "d", Press(Key::Z, ControlKey)},
+                 "abc",
+                 3,
+                 3},
+        EditCase{
+            "StepsAreTakenBackOneByOne",
+            "",
+            0,
+            0,
+            {"ab", Press(Key::Home), "x", Press(Key::Z, ControlKey), Press(Key::Z, ControlKey)},
+            "",
+            0,
+            0},
+        EditCase{"ARunOfBackspacesIsOneStep",
+                 "aé€😀b",
+                 10,
+                 10,
+                 {Press(Key::Backspace), Press(Key::Backspace), Press(Key::Backspace),
+                  Press(Key::Z, ControlKey)},
+                 "aé€😀b",
+                 10,
+                 10},
+        EditCase{"ARunOfDeletesIsOneStep",
+                 "abcd",
+                 1,
+                 1,
+                 {Press(Key::Delete), Press(Key::Delete), Press(Key::Z, ControlKey)},
+                 "abcd",
+                 1,
+                 1},
+        EditCase{"BackspaceThenTypingAreTwoSteps",
+                 "abc",
+                 3,
+                 3,
+                 {Press(Key::Backspace), "X", Press(Key::Z, ControlKey)},
+                 "ab",
+                 2,
+                 2},
+        EditCase{"CutIsUndone",
+                 "abc",
+                 0,
+                 3,
+                 {Press(Key::X, ControlKey), Press(Key::Z, ControlKey)},
+                 "abc",
+                 3,
+                 0},
+        EditCase{"AChangeAfterUndoDropsTheRedo",
+                 "a",
+                 1,
+                 1,
+                 {"b", Press(Key::Z, ControlKey), "c", Press(Key::Y, ControlKey)},
+                 "ac",
+                 2,
+                 2},
+        EditCase{"NothingToUndoOrRedo",
+                 "ab",
+                 1,
+                 1,
+                 {Press(Key::Z, ControlKey), Press(Key::Y, ControlKey)},
+                 "ab",
+                 1,
+                 1},
+        // The field holds at most 4,096 bytes: "€" is 3 bytes, so 1,365 of them take 4,095.
+        EditCase{"TypingIntoAFullFieldDoesNothing",
+                 std::string(4096, 'a'),
+                 5,
+                 5,
+                 {"x"},
+                 std::string(4096, 'a'),
+                 5,
+                 5},
+        EditCase{"TypingOverTheSelectionOfAFullFieldFitsWhatFreesUp",
+                 std::string(4096, 'a'),
+                 0,
+                 2,
+                 {"xyz"},
+                 "xy" + std::string(4094, 'a'),
+                 2,
+                 2},
+        EditCase{"ALetterThatDoesNotFitWholeIsLeftOut",
+                 std::string(4094, 'a'),
+                 4094,
+                 4094,
+                 {"b€"},
+                 std::string(4094, 'a') + "b",
+                 4095,
+                 4095},
+        EditCase{"LineBreaksAreDroppedBeforeTheCut",
+                 std::string(4093, 'a'),
+                 4093,
+                 4093,
+                 {"\n\n\nbcde"},
+                 std::string(4093, 'a') + "bcd",
+                 4096,
+                 4096}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineEditTest, AMegabytePasteIsCutTo4096BytesAtALetterBoundary) {
+    // After "a", 4,096 bytes of "é" would end inside a letter: 4,095 bytes are kept.
+    std::string twoByte = "a";
+    while (twoByte.size() < (1 << 20))
+        twoByte += "é";
+    for (const auto& [clipboard, expected] : std::vector<std::pair<std::string, std::string>>{
+             {std::string(1 << 20, 'w'), std::string(4096, 'w')},
+             {twoByte, twoByte.substr(0, 4095)},
+             {twoByte.substr(1), twoByte.substr(1, 4096)}}) {
+        SetClipboardText(clipboard);
+        field.setText("");
+        field.dispatchKeyDown(Press(Key::V, ControlKey));
+        EXPECT_EQ(field.text(), expected);
+        EXPECT_EQ(field.caretPosition(), expected.size());
+        field.dispatchKeyDown(Press(Key::Z, ControlKey));
+        EXPECT_EQ(field.text(), "") << "the paste is one step";
+    }
+    field.setText(std::string(5000, 'n'));
+    EXPECT_EQ(field.text().size(), LineEdit::MaximumLength);
+}
+
+TEST_F(LineEditTest, HistoryStaysWithinItsBoundAndKeepsTheNewestSteps) {
+    // Each step replaces the whole 4,096 bytes: 16 such steps fill the 64 KB bound.
+    field.setText("start");
+    std::vector<std::string> texts{"start"};
+    for (int step = 0; step < 100; ++step) {
+        field.selectAll();
+        field.dispatchTextInput({std::string(4096, static_cast<char>('a' + step % 26))});
+        texts.push_back(field.text());
+        EXPECT_LE(field.historySize(), LineEdit::HistoryCapacity);
+    }
+    int undone = 0;
+    while (field.canUndo()) {
+        field.undo();
+        ++undone;
+        EXPECT_EQ(field.text(), texts[texts.size() - 1 - undone]);
+    }
+    EXPECT_GT(undone, 5);
+    EXPECT_LT(undone, 100) << "the oldest steps are dropped";
+    while (field.canRedo())
+        field.redo();
+    EXPECT_EQ(field.text(), texts.back());
+}
 
 TEST_F(LineEditTest, CaretStepsOverWholeCodePoints) {
     field.setText("aé€😀b");
@@ -916,6 +1113,37 @@ TEST_F(LineEditTest, ClickPlacesTheCaretAtTheNearestLetterBoundary) {
     press(afterB);
     press(LineEdit::LeftMargin + font.textWidth("abcd"), ShiftKey);
     EXPECT_EQ(field.selectedText(), "cd") << "shift-click extends the selection";
+}
+
+TEST_F(LineEditTest, ClickInALongTextFindsTheNearestBoundaryOfTheVisibleLetters) {
+    // The caret lands where the middles of the letters on either side enclose the click.
+    const Font& font = Font::Default();
+    std::string longName;
+    while (longName.size() < LineEdit::MaximumLength)
+        longName += "Wide_ilé€-";
+    // Stray continuation bytes make the font count letters otherwise than the field.
+    const std::string strayBytes = "x" + std::string(300, '\x80') + "yz" + std::string(40, 'w');
+    for (const std::string& text : {longName, strayBytes}) {
+        field.setText(text);
+        field.setCaretPosition(text.size());
+        const std::string_view shown(field.text());
+        const auto middleAfter = [&](std::size_t position) {
+            return (font.textWidth(shown.substr(0, position)) +
+                    font.textWidth(shown.substr(0, NextCodePoint(shown, position))) + 1) /
+                   2;
+        };
+        for (int x = 0; x < 150; x += 7) {
+            press(x);
+            const std::size_t caret = field.caretPosition();
+            const int offset = x - LineEdit::LeftMargin + field.scrollOffset();
+            if (caret > 0) {
+                EXPECT_GE(offset, middleAfter(PreviousCodePoint(shown, caret))) << x;
+            }
+            if (caret < shown.size()) {
+                EXPECT_LT(offset, middleAfter(caret)) << x;
+            }
+        }
+    }
 }
 
 TEST_F(LineEditTest, DoubleClickSelectsTheWord) {

@@ -1,5 +1,6 @@
 // The whole editor under a long stream of random input: mouse presses and releases of every
-// button, double-clicks, moves, wheel turns, keys, typed names, activation changes and exposes,
+// button, double-clicks, moves, wheel turns, keys, typed names, pastes of long texts (beyond what
+// the name field holds), activation changes and exposes,
 // with idle passes in between, in a scratch program folder seeded with level files of every kind
 // (whole, cut short, too long, read-only, hidden, linked, a pipe, folders). Exit is pressed now
 // and then; the run then goes on with a fresh editor on the same folder.
@@ -15,7 +16,9 @@
 //   it was, or a level saved under a name that was in the name field: exactly 1056 bytes, each
 //   record a value its cell has held. A read-only level is never written, and no temporary file
 //   of a save is left behind;
-// - Escape closes a message box, mostly sent as soon as one is open;
+// - the name field never holds more than 4,096 bytes;
+// - Escape closes a message box, mostly sent as soon as one is open; Space, Enter or Escape
+//   closing it, with the text the key types, leave the name field as it was;
 // - every 10,000 events and at each Exit: once every mouse button is up, every picture button is
 //   back in its place with no press pending, and Escape closes every message box left open.
 #include "StressSupport.h"
@@ -24,6 +27,7 @@
 #include "level/LevelFile.h"
 #include "level/LevelGrid.h"
 #include "platform/Application.h"
+#include "platform/Clipboard.h"
 #include "platform/Event.h"
 #include "platform/LineEdit.h"
 #include "platform/ListBox.h"
@@ -328,6 +332,9 @@ private:
     std::vector<std::string> folderProblems();
     std::vector<std::string> buttonProblems() const;
     std::vector<std::string> closeMessageBoxes();
+    // Closes the box in front with Space, Enter or Escape as SDL sends them.
+    std::vector<std::string> closeBoxWithAKey();
+    std::vector<Event> pasteLongText();
     void releaseHeldButtons();
     // Releases every button, closes the message boxes and checks; false (after reporting) when
     // a rule is broken.
@@ -466,6 +473,10 @@ void RandomRun::deliver(const Event& event) {
     const platform::MessageBox* box = m_application->messageBox();
     if (box != nullptr && box != boxBefore)
         ++m_messages[box->text()];
+    if (const std::size_t length = m_form->filePanel().nameField().text().size();
+        length > platform::LineEdit::MaximumLength)
+        report("after an event: name field",
+               {"the name field holds " + std::to_string(length) + " bytes"});
     if (report("after an event: level grid", gridProblems(gridBefore))) {
         int changed = 0;
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
@@ -767,8 +778,10 @@ std::vector<Event> RandomRun::nextEvents() {
         }
         return {platform::KeyEvent{key, modifiers}};
     }
-    if (roll < 950)
+    if (roll < 945)
         return {platform::TextInputEvent{randomName()}};
+    if (roll < 950)
+        return pasteLongText();
     if (roll < 975)
         return {platform::ActivationEvent{chance(0.6) ? platform::Activation::Activated
                                                       : platform::Activation::Deactivated}};
@@ -881,6 +894,40 @@ std::vector<std::string> RandomRun::buttonProblems() const {
     return problems;
 }
 
+std::vector<std::string> RandomRun::closeBoxWithAKey() {
+    static const std::vector<std::pair<Key, std::string>> keys = {
+        {Key::Space, " "}, {Key::Enter, ""}, {Key::Escape, ""}};
+    const auto& [key, typed] = pick(keys);
+    const platform::LineEdit& field = m_form->filePanel().nameField();
+    const std::string textBefore = field.text();
+    const std::size_t caretBefore = field.caretPosition();
+    ++m_counts["message boxes closed by a key that types"];
+    deliver(platform::KeyEvent{key, 0});
+    if (!typed.empty() && !m_failed)
+        deliver(platform::TextInputEvent{typed});
+    if (m_failed)
+        return {};
+    if (field.text() != textBefore || field.caretPosition() != caretBefore)
+        return {"closing the box with key " + std::to_string(static_cast<int>(key)) +
+                " changed the name field from \"" + textBefore.substr(0, 40) + "\" to \"" +
+                field.text().substr(0, 40) + "\""};
+    return {};
+}
+
+std::vector<Event> RandomRun::pasteLongText() {
+    // Letters of one, two and three bytes, so that the cut at 4,096 bytes falls inside letters.
+    static const std::vector<std::string> letters = {"a", "b",        "x",
+                                                     "_", "\xC3\xA9", "\xE2\x82\xAC"};
+    const std::size_t length =
+        static_cast<std::size_t>(chance(0.2) ? uniform(0, 1 << 16) : uniform(3500, 4 * 1024 + 600));
+    std::string text;
+    while (text.size() < length)
+        text += chance(0.9) ? pick(letters) : randomWord();
+    ++m_counts["long pastes"];
+    platform::SetClipboardText(text);
+    return {platform::KeyEvent{Key::V, static_cast<unsigned>(Modifier::Control)}};
+}
+
 std::vector<std::string> RandomRun::closeMessageBoxes() {
     std::vector<std::string> problems;
     for (int escapes = 0; m_application->messageBox() != nullptr; ++escapes) {
@@ -957,7 +1004,11 @@ void RandomRun::run() {
             if (chance(0.35))
                 idlePass();
         }
-        // Escape closes a message box: mostly sent as soon as one is open.
+        // Escape closes a message box: mostly sent as soon as one is open; now and then a key
+        // that also types closes it.
+        if (!m_application->isQuitting() && m_application->messageBox() != nullptr && chance(0.2) &&
+            !report("closing a message: name field", closeBoxWithAKey()))
+            return;
         if (!m_application->isQuitting() && m_application->messageBox() != nullptr && chance(0.5) &&
             !report("after a message: message boxes", closeMessageBoxes()))
             return;

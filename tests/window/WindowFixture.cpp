@@ -251,6 +251,7 @@ void EditorWindowTest::startEditor() {
     options.workingFolder = workingFolder;
     options.outputFile = workspace->path() / "editor.output";
     options.errorFile = workspace->path() / "editor.errors";
+    prepareLaunch(options);
     editor.emplace(options);
     // The window is up once its first frame shows the grid's top-left corner.
     ASSERT_TRUE(waitForScreen([this](const RgbImage& shot) {

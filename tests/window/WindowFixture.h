@@ -104,8 +104,19 @@ protected:
     // Where an area of the picture lies on the screen.
     Rectangle onScreen(Rectangle area) const;
 
+    // How the editor is started: by default the copy in the program folder, with no arguments,
+    // from the working folder. A test may start another program, add arguments or change the
+    // environment.
+    virtual void prepareLaunch(LaunchOptions& /*options*/) {}
+
     std::filesystem::path programFile(const std::string& name) const {
         return programFolder / name;
+    }
+    // The X display the server runs on, ":90" and so on.
+    std::string serverDisplay() const {
+        std::string name = ":";
+        name += std::to_string(displayNumber);
+        return name;
     }
 
 private:

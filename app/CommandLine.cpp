@@ -1,0 +1,57 @@
+#include "app/CommandLine.h"
+
+#include <vector>
+
+namespace app {
+
+const char kHelpText[] =
+    "Usage: pelkar-editor [OPTION]... [FILE]\n"
+    "Edit tile levels of 24 x 11 cells, full screen. With FILE, start with that level loaded;\n"
+    "the name field then holds FILE's full path, so Save writes it back there.\n"
+    "\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Levels are kept in the program's folder; an installed copy keeps them in\n"
+    "$XDG_DATA_HOME/pelkar-editor/levels (~/.local/share/pelkar-editor/levels).\n";
+
+const char kUsageHint[] = "Usage: pelkar-editor [OPTION]... [FILE]\n"
+                          "Try 'pelkar-editor --help' for more information.\n";
+
+std::string VersionText() {
+    return std::string(kProgramName) + " " + PELKAR_VERSION + "\n";
+}
+
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
+                             const std::filesystem::path& startFolder) {
+    std::vector<std::string_view> files;
+    bool optionsEnded = false;
+    for (const std::string_view argument : arguments) {
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
+        if (!isOption) {
+            files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            return {StartAction::ShowHelp, std::nullopt, {}};
+        } else if (argument == "--version") {
+            return {StartAction::ShowVersion, std::nullopt, {}};
+        } else {
+            const char* kind =
+                argument.starts_with("--") ? "unrecognized option '" : "invalid option '";
+            return {StartAction::RefuseUsage, std::nullopt,
+                    std::string(kProgramName) + ": " + kind + std::string(argument) + "'"};
+        }
+    }
+    if (files.size() > 1) {
+        return {StartAction::RefuseUsage, std::nullopt,
+                std::string(kProgramName) + ": more than one file: '" + std::string(files[1]) +
+                    "'"};
+    }
+    CommandLine line;
+    if (!files.empty())
+        line.file = (startFolder / std::filesystem::path(files.front())).lexically_normal();
+    return line;
+}
+
+} // namespace app
