@@ -110,6 +110,9 @@ TEST(EditorStart, UnderAnAddressSpaceTooSmallItEndsWithAMessageAndStatusOne) {
 class RunningEditor : public EditorWindowTest {};
 
 TEST_P(RunningEditor, WithFourFileDescriptorsASecondStartSaysTheDisplayModeCannotBeChanged) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check memory; "
+                        "with four it reports objects it cannot read as invalid";
     LaunchOptions options = LimitedStart("-n 4", workingFolder);
     options.environment = {{"DISPLAY", serverDisplay()},
                            {"WAYLAND_DISPLAY", std::nullopt},
