@@ -399,6 +399,29 @@ bool Display::show(std::span<const Rect> areas) {
                                         static_cast<int>(shown.size())) == 0;
 }
 
+Bitmap Display::shownPicture() const {
+    SDL_Surface* surface = m_state->lastSurface;
+    if (!isOpen() || !surface)
+        return {};
+    Bitmap picture(kPictureSize.width, kPictureSize.height);
+    const PixelTarget target = picture.target();
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    for (int y = 0; y < kPictureSize.height; ++y)
+        for (int x = 0; x < kPictureSize.width; ++x) {
+            const unsigned char* at = static_cast<const unsigned char*>(surface->pixels) +
+                                      (m_mapping.offset.y + y * m_mapping.scale) * surface->pitch +
+                                      (m_mapping.offset.x + x * m_mapping.scale) * bytesPerPixel;
+            Uint32 value = 0;
+            std::memcpy(&value, at, static_cast<std::size_t>(bytesPerPixel)); // little-endian
+            Uint8 red = 0;
+            Uint8 green = 0;
+            Uint8 blue = 0;
+            SDL_GetRGB(value, surface->format, &red, &green, &blue);
+            target.at(x, y) = Rgb565(red, green, blue);
+        }
+    return picture;
+}
+
 void Display::completeFullScreen() {
     if (!m_state->fullScreenPending)
         return;
