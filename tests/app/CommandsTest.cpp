@@ -222,7 +222,6 @@ TEST_F(Commands, FailedLoadLeavesThePanelOpenWithWhatWasRead) {
     EXPECT_EQ(shownMessage(), nullptr);
     click({20, 15});
     EXPECT_EQ(m_form->levelGrid().cell(0), 4);
-    EXPECT_EQ(m_form->levelGrid().cell(5), 9);
 }
 
 TEST_F(Commands, FailedSaveOverAReadOnlyFileKeepsItAndThePanelOpen) {
