@@ -1,6 +1,7 @@
 #include "screen/DXDraw.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace screen {
 
@@ -27,28 +28,34 @@ template <typename Copy> void DXDraw::StaleBlocks::take(platform::Rect area, con
     if (inside.isEmpty())
         return;
     const int firstColumn = inside.x / Side;
-    const int lastColumn = (inside.right() - 1) / Side;
+    const int endColumn = (inside.right() - 1) / Side + 1;
+    // The columns of blocks that lie wholly inside `area` (a last block cut short by the
+    // surface's edge counts as whole when the area reaches that edge).
+    const int firstWholeColumn = (inside.x + Side - 1) / Side;
+    const int endWholeColumn =
+        inside.right() == kSurfaceBounds.width ? Columns : inside.right() / Side;
     for (int row = inside.y / Side; row <= (inside.bottom() - 1) / Side; ++row) {
         std::uint8_t* blocks = m_stale.data() + row * Columns;
         const platform::Rect band =
             platform::Rect{0, row * Side, kSurfaceBounds.width, Side}.intersected(inside);
-        for (int column = firstColumn; column <= lastColumn;) {
-            if (blocks[column] == 0) {
-                ++column;
-                continue;
-            }
-            int end = column;
-            while (end <= lastColumn && blocks[end] != 0)
-                ++end;
+        const bool wholeRow = band.y == row * Side &&
+                              band.bottom() == std::min((row + 1) * Side, kSurfaceBounds.height);
+        int column = firstColumn;
+        while (column < endColumn) {
+            const auto* stale = static_cast<const std::uint8_t*>(
+                std::memchr(blocks + column, 1, static_cast<std::size_t>(endColumn - column)));
+            if (stale == nullptr)
+                break;
+            column = static_cast<int>(stale - blocks);
+            const auto* clean = static_cast<const std::uint8_t*>(
+                std::memchr(blocks + column, 0, static_cast<std::size_t>(endColumn - column)));
+            const int end = clean == nullptr ? endColumn : static_cast<int>(clean - blocks);
             copy(platform::Rect{column * Side, band.y, (end - column) * Side, band.height}
                      .intersected(band));
-            for (int block = column; block < end; ++block) {
-                const platform::Rect whole =
-                    platform::Rect{block * Side, row * Side, Side, Side}.intersected(
-                        kSurfaceBounds);
-                if (whole.intersected(inside) == whole)
-                    blocks[block] = 0;
-            }
+            const int firstCleared = std::max(column, firstWholeColumn);
+            const int endCleared = std::min(end, endWholeColumn);
+            if (wholeRow && firstCleared < endCleared)
+                std::fill(blocks + firstCleared, blocks + endCleared, 0);
             column = end;
         }
     }
