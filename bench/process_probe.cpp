@@ -19,6 +19,14 @@
 //       --click-check X1,Y1,X2,Y2,PX,PY  after the window, click (X1, Y1) then (X2, Y2) with
 //                         xdotool and wait for pixel (PX, PY) to change: shows that the
 //                         program was still running its frames
+//   process_probe motion [options] -- program [arguments]
+//       --runs N          bursts of pointer motion, each over a fresh start (default 10)
+//       --events N        motions per burst (default 100), one every --interval ms (default 15)
+//       --frame, --versus, --versus-frame  as for startup: the bursts alternate between the
+//                         program and PROGRAM, and the ratios program / PROGRAM are printed
+//     The program runs under strace from its start; after its first frame, xdotool moves the
+//     pointer over the window, each motion to a new place, and every system call of every
+//     thread entered from the first motion until 0.3 s after the last is counted, per motion.
 //
 // Prints key=value lines; times in milliseconds, CPU in percent of one core, memory in kB.
 #include <X11/Xatom.h>
@@ -33,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -62,6 +71,8 @@ struct FrameCheck {
 struct Options {
     std::string mode;
     int runs = 10;
+    int events = 100;
+    double intervalMs = 15;
     double seconds = 20;
     double settle = 0;
     std::optional<FrameCheck> frame;
@@ -88,7 +99,7 @@ std::vector<int> Numbers(const std::string& text) {
 
 Options Parse(int argc, char** argv) {
     if (argc < 2)
-        Fail("usage: process_probe startup|idle [options] -- program [arguments]");
+        Fail("usage: process_probe startup|idle|motion [options] -- program [arguments]");
     Options options;
     options.mode = argv[1];
     int index = 2;
@@ -99,6 +110,10 @@ Options Parse(int argc, char** argv) {
         const std::string value = argv[++index];
         if (name == "--runs") {
             options.runs = std::stoi(value);
+        } else if (name == "--events") {
+            options.events = std::stoi(value);
+        } else if (name == "--interval") {
+            options.intervalMs = std::stod(value);
         } else if (name == "--seconds") {
             options.seconds = std::stod(value);
         } else if (name == "--settle") {
@@ -145,6 +160,20 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+std::optional<pid_t> ParentOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::stringstream fields(text.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    if (!(fields >> state >> parent))
+        return std::nullopt;
+    return static_cast<pid_t>(parent);
+}
+
 class Server {
 public:
     Server() {
@@ -161,16 +190,19 @@ public:
 
     void discardEvents() { XSync(m_display, True); }
 
-    // The first top-level window of `pid` to be mapped, waiting at most `limit`.
-    std::optional<Window> waitMapped(pid_t pid, Clock::duration limit) {
+    // The first top-level window of `pid`, or of a child of it (a program started through
+    // another, as under strace), to be mapped, waiting at most `limit`; and whose it is.
+    std::optional<std::pair<Window, pid_t>> waitMapped(pid_t pid, Clock::duration limit) {
         const Clock::time_point deadline = Clock::now() + limit;
         while (Clock::now() < deadline) {
             while (XPending(m_display) > 0) {
                 XEvent event;
                 XNextEvent(m_display, &event);
-                if (event.type == MapNotify && !event.xmap.override_redirect &&
-                    ownerOf(event.xmap.window) == pid)
-                    return event.xmap.window;
+                if (event.type != MapNotify || event.xmap.override_redirect)
+                    continue;
+                const std::optional<pid_t> owner = ownerOf(event.xmap.window);
+                if (owner && (*owner == pid || ParentOf(*owner) == pid))
+                    return std::pair{event.xmap.window, *owner};
             }
             pollfd descriptor{ConnectionNumber(m_display), POLLIN, 0};
             ::poll(&descriptor, 1, 5);
@@ -256,6 +288,7 @@ void Stop(pid_t pid) {
 
 struct Started {
     Window window = 0;
+    pid_t owner = 0; // the process whose window it is
     double mappedMs = 0;
     std::optional<double> frameMs;
 };
@@ -266,19 +299,21 @@ Started StartAndWait(Server& server, const Options& options, pid_t& pid) {
     server.discardEvents();
     const Clock::time_point launched = Clock::now();
     pid = Launch(options);
-    const std::optional<Window> window = server.waitMapped(pid, std::chrono::seconds(10));
-    if (!window) {
+    const auto mapped = server.waitMapped(pid, std::chrono::seconds(10));
+    if (!mapped) {
         Stop(pid);
         Fail(std::string("no window of ") + options.command[0] + " was mapped within 10 s");
     }
+    const Window window = mapped->first;
     Started started;
-    started.window = *window;
+    started.window = window;
+    started.owner = mapped->second;
     started.mappedMs = Milliseconds(Clock::now() - launched);
     if (options.frame) {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < deadline) {
             const std::optional<Colour> colour =
-                server.pixel(*window, options.frame->x, options.frame->y);
+                server.pixel(window, options.frame->x, options.frame->y);
             if (colour && Near(*colour, options.frame->colour)) {
                 started.frameMs = Milliseconds(Clock::now() - launched);
                 break;
@@ -465,6 +500,150 @@ int Idle(const Options& options) {
     return 0;
 }
 
+// The system calls of a strace log (`strace -f -ttt`) entered between two times (seconds since
+// the epoch), by name.
+std::map<std::string, long> CallsBetween(const std::string& log, double from, double to) {
+    std::map<std::string, long> calls;
+    std::ifstream file(log);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::stringstream fields(line);
+        std::string pid;
+        double time = 0;
+        std::string rest;
+        if (!(fields >> pid >> time >> rest) || time < from || time > to)
+            continue;
+        // Signals, exits and the second halves of calls another thread interrupted.
+        if (rest.rfind("---", 0) == 0 || rest.rfind("+++", 0) == 0 || rest.rfind("<...", 0) == 0)
+            continue;
+        const std::size_t open = rest.find('(');
+        if (open != std::string::npos && open > 0)
+            ++calls[rest.substr(0, open)];
+    }
+    return calls;
+}
+
+double EpochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// One burst of pointer motion over a fresh start of the program under strace: its system calls
+// per motion, by name, and "total".
+std::map<std::string, double> MotionBurst(Server& server, const Options& options) {
+    char log[] = "/tmp/process_probe-strace-XXXXXX";
+    const int descriptor = ::mkstemp(log);
+    if (descriptor < 0)
+        Fail("cannot make a file for strace's log");
+    ::close(descriptor);
+    Options traced = options;
+    traced.command = {const_cast<char*>("strace"),
+                      const_cast<char*>("-f"),
+                      const_cast<char*>("-ttt"),
+                      const_cast<char*>("-o"),
+                      log,
+                      const_cast<char*>("--")};
+    traced.command.insert(traced.command.end(), options.command.begin(), options.command.end());
+
+    pid_t tracer = 0;
+    const Started started = StartAndWait(server, traced, tracer);
+    // The pointer comes into the window first, and what that brings settles.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (std::system("xdotool mousemove 5 5") != 0)
+        Fail("xdotool failed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Each motion to a new place inside the 800 x 600 picture, in one xdotool process.
+    std::string command = "xdotool";
+    char interval[32];
+    std::snprintf(interval, sizeof interval, "%.3f", options.intervalMs / 1000);
+    for (int index = 1; index <= options.events; ++index)
+        command += " mousemove " + std::to_string(20 + index * 7 % 760) + " " +
+                   std::to_string(20 + index * 13 % 560) + " sleep " + interval;
+    const double from = EpochSeconds();
+    if (std::system(command.c_str()) != 0)
+        Fail("xdotool failed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double to = EpochSeconds();
+
+    // The program ends on SIGTERM as from a terminal; strace ends with it.
+    ::kill(started.owner, SIGTERM);
+    bool ended = false;
+    for (int waited = 0; waited < 500 && !ended; ++waited) {
+        ended = ::waitpid(tracer, nullptr, WNOHANG) == tracer;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended)
+        Stop(tracer);
+    const std::map<std::string, long> calls = CallsBetween(log, from, to);
+    ::unlink(log);
+    std::map<std::string, double> perMotion;
+    double total = 0;
+    for (const auto& [name, count] : calls) {
+        perMotion[name] = static_cast<double>(count) / options.events;
+        total += static_cast<double>(count);
+    }
+    perMotion["total"] = total / options.events;
+    return perMotion;
+}
+
+void PrintMotion(const std::string& prefix,
+                 const std::vector<std::map<std::string, double>>& bursts) {
+    std::vector<double> totals;
+    std::map<std::string, std::vector<double>> byName;
+    for (const auto& burst : bursts) {
+        totals.push_back(burst.at("total"));
+        for (const auto& [name, value] : burst)
+            if (name != "total")
+                byName[name];
+    }
+    for (const auto& burst : bursts)
+        for (auto& [name, values] : byName)
+            values.push_back(burst.count(name) ? burst.at(name) : 0.0);
+    Print((prefix + "bursts").c_str(), static_cast<double>(bursts.size()));
+    Print((prefix + "calls_per_motion_median").c_str(), Median(totals));
+    Print((prefix + "calls_per_motion_min").c_str(),
+          *std::min_element(totals.begin(), totals.end()));
+    Print((prefix + "calls_per_motion_max").c_str(),
+          *std::max_element(totals.begin(), totals.end()));
+    for (const auto& [name, values] : byName)
+        Print((prefix + "per_motion." + name).c_str(), Median(values));
+}
+
+int Motion(const Options& options) {
+    Server server;
+    Options versus = options;
+    versus.command = options.versus;
+    if (options.versusFrame)
+        versus.frame = options.versusFrame;
+    const bool interleaved = !options.versus.empty();
+    std::vector<std::map<std::string, double>> ours;
+    std::vector<std::map<std::string, double>> theirs;
+    for (int run = 0; run < options.runs; ++run) {
+        // In turn, the one that goes first alternating.
+        if (interleaved && run % 2 == 1)
+            theirs.push_back(MotionBurst(server, versus));
+        ours.push_back(MotionBurst(server, options));
+        if (interleaved && run % 2 == 0)
+            theirs.push_back(MotionBurst(server, versus));
+    }
+    Print("motions_per_burst", options.events);
+    Print("interval_ms", options.intervalMs);
+    PrintMotion("", ours);
+    if (!interleaved)
+        return 0;
+    PrintMotion("versus_", theirs);
+    std::vector<double> a;
+    std::vector<double> b;
+    for (const auto& burst : ours)
+        a.push_back(burst.at("total"));
+    for (const auto& burst : theirs)
+        b.push_back(burst.at("total"));
+    Print("calls_ratio", Median(a) / Median(b));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -473,5 +652,7 @@ int main(int argc, char** argv) {
         return Startup(options);
     if (options.mode == "idle")
         return Idle(options);
+    if (options.mode == "motion")
+        return Motion(options);
     Fail("unknown mode " + options.mode);
 }
