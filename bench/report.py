@@ -285,9 +285,15 @@ need not match the probe's figures."""),
             "ms", 1),
         Row("Load click to list drawn, empty folder (median)",
             gbench("folder.json", "LoadClickToListDrawn/0", scale=MS), "ms", 2),
-        Row("Memory with the panel open, growth per name (100,000 names)",
-            gbench("folder.json", "LoadClickToListDrawn/100000", field="rss_bytes_per_name"),
+        Row("Memory with the panel open, growth per name (100,000 names): heap in use",
+            gbench("folder.json", "LoadClickToListDrawn/100000", field="heap_bytes_per_name"),
             "bytes", 1, at_most(64)),
+        Row("  resident size, first open (a process of its own)",
+            keyvalue("folder-memory.txt", "rss_first_open_bytes_per_name"), "bytes", 1,
+            at_most(64)),
+        Row(lambda r: "  resident size, the largest over "
+            f"{r.keyvalues('folder-memory.txt').get('opens', 0):.0f} opens",
+            keyvalue("folder-memory.txt", "rss_most_bytes_per_name"), "bytes", 1, at_most(64)),
     ], method="""
 The floor (`bench/floor`) is the smallest SDL2 program with the same kind of first frame: SDL
 video, SDL_ttf with the editor's built-in font opened, a borderless window covering the desktop,
@@ -301,8 +307,12 @@ entered from the first motion until 0.3 s after the last counts, and the sum is 
 number of motions. The folder figures start two copies of the editor in turn, one beside
 100,000 empty `level-NNNNNN.pkr` files and one alone. `bench/folder_bench` runs the editor in its own process
 with that many files in its folder: a click on Load, then the idle pass that presents the panel
-and its list; the panel is closed between iterations (not timed). The growth per name is VmRSS
-after the first open less VmRSS before it, over the number of names."""),
+and its list; the panel is closed between iterations (not timed). The growth per name is, over
+the number of names: the heap in use (glibc's `mallinfo2`, arena and separately mapped blocks)
+with the panel first shown less before it, in that process; and VmRSS with the panel shown less
+before the first open, in a process of its own (`folder_bench --memory`), since memory a process
+once touched stays resident: at the first open, and the largest over repeated opens, each
+closed again before the next."""),
 
     Section("Frames on the X display (16-bit)", [
         Row("memcpy of the 960,000-byte frame", gbench("frame-x11.json", "Memcpy960000"), "µs", 1),
