@@ -21,12 +21,18 @@
 //                         program was still running its frames
 //   process_probe motion [options] -- program [arguments]
 //       --runs N          bursts of pointer motion, each over a fresh start (default 10)
-//       --events N        motions per burst (default 100), one every --interval ms (default 15)
+//       --events N        motions per burst (default 100); the next is sent once the program
+//                         sleeps in its event wait again, looked for from --interval ms (default
+//                         15) after the last
 //       --frame, --versus, --versus-frame  as for startup: the bursts alternate between the
 //                         program and PROGRAM, and the ratios program / PROGRAM are printed
 //     The program runs under strace from its start; after its first frame, xdotool moves the
 //     pointer over the window, each motion to a new place, and every system call of every
-//     thread entered from the first motion until 0.3 s after the last is counted, per motion.
+//     thread entered from when a motion is sent until the next one is (0.3 s after the last)
+//     counts for that motion; printed: the median over all motions, the mean, by name.
+//     Between motions the probe reads /proc/PID/schedstat, stat and syscall: the next is sent
+//     once the program has run and sleeps in poll again, so that each motion wakes it on its
+//     own.
 //
 // Prints key=value lines; times in milliseconds, CPU in percent of one core, memory in kB.
 #include <X11/Xatom.h>
@@ -49,6 +55,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -500,10 +507,15 @@ int Idle(const Options& options) {
     return 0;
 }
 
-// The system calls of a strace log (`strace -f -ttt`) entered between two times (seconds since
-// the epoch), by name.
-std::map<std::string, long> CallsBetween(const std::string& log, double from, double to) {
-    std::map<std::string, long> calls;
+// A system call of a strace log (`strace -f -ttt`): when it was entered, and its name.
+struct Call {
+    double time;
+    std::string name;
+};
+
+// The system calls of the log entered between two times (seconds since the epoch).
+std::vector<Call> CallsBetween(const std::string& log, double from, double to) {
+    std::vector<Call> calls;
     std::ifstream file(log);
     std::string line;
     while (std::getline(file, line)) {
@@ -518,9 +530,47 @@ std::map<std::string, long> CallsBetween(const std::string& log, double from, do
             continue;
         const std::size_t open = rest.find('(');
         if (open != std::string::npos && open > 0)
-            ++calls[rest.substr(0, open)];
+            calls.push_back({time, rest.substr(0, open)});
     }
     return calls;
+}
+
+// Whether the process's main thread sleeps in poll (its event wait), from /proc.
+bool WaitingInPoll(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S')
+        return false;
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(call >> number))
+        return false;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// How many times the scheduler has run the process's main thread (/proc/PID/schedstat).
+long RunCount(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    double onCpu = 0;
+    double waiting = 0;
+    long runs = -1;
+    file >> onCpu >> waiting >> runs;
+    return runs;
+}
+
+// Waits (at most two seconds) until the process has run since `runsBefore` and then slept in
+// poll at two looks 1 ms apart: it woke for what was sent and waits again.
+void WaitUntilHandled(pid_t pid, long runsBefore) {
+    int seen = 0;
+    for (int look = 0; look < 2000 && seen < 2; ++look) {
+        seen = RunCount(pid) > runsBefore && WaitingInPoll(pid) ? seen + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 double EpochSeconds() {
@@ -528,9 +578,16 @@ double EpochSeconds() {
         .count();
 }
 
-// One burst of pointer motion over a fresh start of the program under strace: its system calls
-// per motion, by name, and "total".
-std::map<std::string, double> MotionBurst(Server& server, const Options& options) {
+// The system calls of bursts of motion: how many each motion cost (those entered from when it
+// was sent until the next one was), and all of them by name.
+struct Bursts {
+    std::vector<double> eachMotion;
+    std::map<std::string, long> byName;
+    long total = 0;
+};
+
+// One burst of pointer motion over a fresh start of the program under strace, added to `bursts`.
+void MotionBurst(Server& server, const Options& options, Bursts& bursts) {
     char log[] = "/tmp/process_probe-strace-XXXXXX";
     const int descriptor = ::mkstemp(log);
     if (descriptor < 0)
@@ -553,18 +610,22 @@ std::map<std::string, double> MotionBurst(Server& server, const Options& options
         Fail("xdotool failed");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // Each motion to a new place inside the 800 x 600 picture, in one xdotool process.
-    std::string command = "xdotool";
-    char interval[32];
-    std::snprintf(interval, sizeof interval, "%.3f", options.intervalMs / 1000);
-    for (int index = 1; index <= options.events; ++index)
-        command += " mousemove " + std::to_string(20 + index * 7 % 760) + " " +
-                   std::to_string(20 + index * 13 % 560) + " sleep " + interval;
-    const double from = EpochSeconds();
-    if (std::system(command.c_str()) != 0)
-        Fail("xdotool failed");
+    // Each motion to a new place inside the 800 x 600 picture, once the program waits again
+    // after the last: every motion is a wake-up of its own, as at the pace of a hand.
+    std::vector<double> sent;
+    for (int index = 1; index <= options.events; ++index) {
+        const std::string command = "xdotool mousemove --sync " +
+                                    std::to_string(20 + index * 7 % 760) + " " +
+                                    std::to_string(20 + index * 13 % 560);
+        const long runs = RunCount(started.owner);
+        sent.push_back(EpochSeconds());
+        if (std::system(command.c_str()) != 0)
+            Fail("xdotool failed");
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(options.intervalMs));
+        WaitUntilHandled(started.owner, runs);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double to = EpochSeconds();
+    sent.push_back(EpochSeconds()); // the end of the last motion's time
 
     // The program ends on SIGTERM as from a terminal; strace ends with it.
     ::kill(started.owner, SIGTERM);
@@ -576,39 +637,28 @@ std::map<std::string, double> MotionBurst(Server& server, const Options& options
     }
     if (!ended)
         Stop(tracer);
-    const std::map<std::string, long> calls = CallsBetween(log, from, to);
+    const std::vector<Call> calls = CallsBetween(log, sent.front(), sent.back());
     ::unlink(log);
-    std::map<std::string, double> perMotion;
-    double total = 0;
-    for (const auto& [name, count] : calls) {
-        perMotion[name] = static_cast<double>(count) / options.events;
-        total += static_cast<double>(count);
+    std::vector<double> counts(sent.size() - 1, 0);
+    for (const Call& call : calls) {
+        const auto slot = std::upper_bound(sent.begin(), sent.end(), call.time) - sent.begin() - 1;
+        if (slot >= 0 && slot < static_cast<long>(counts.size()))
+            ++counts[static_cast<std::size_t>(slot)];
+        ++bursts.byName[call.name];
+        ++bursts.total;
     }
-    perMotion["total"] = total / options.events;
-    return perMotion;
+    bursts.eachMotion.insert(bursts.eachMotion.end(), counts.begin(), counts.end());
 }
 
-void PrintMotion(const std::string& prefix,
-                 const std::vector<std::map<std::string, double>>& bursts) {
-    std::vector<double> totals;
-    std::map<std::string, std::vector<double>> byName;
-    for (const auto& burst : bursts) {
-        totals.push_back(burst.at("total"));
-        for (const auto& [name, value] : burst)
-            if (name != "total")
-                byName[name];
-    }
-    for (const auto& burst : bursts)
-        for (auto& [name, values] : byName)
-            values.push_back(burst.count(name) ? burst.at(name) : 0.0);
-    Print((prefix + "bursts").c_str(), static_cast<double>(bursts.size()));
-    Print((prefix + "calls_per_motion_median").c_str(), Median(totals));
-    Print((prefix + "calls_per_motion_min").c_str(),
-          *std::min_element(totals.begin(), totals.end()));
+void PrintMotion(const std::string& prefix, const Bursts& bursts) {
+    const double motions = static_cast<double>(std::max<std::size_t>(1, bursts.eachMotion.size()));
+    Print((prefix + "motions").c_str(), static_cast<double>(bursts.eachMotion.size()));
+    Print((prefix + "calls_per_motion_median").c_str(), Median(bursts.eachMotion));
+    Print((prefix + "calls_per_motion_mean").c_str(), static_cast<double>(bursts.total) / motions);
     Print((prefix + "calls_per_motion_max").c_str(),
-          *std::max_element(totals.begin(), totals.end()));
-    for (const auto& [name, values] : byName)
-        Print((prefix + "per_motion." + name).c_str(), Median(values));
+          *std::max_element(bursts.eachMotion.begin(), bursts.eachMotion.end()));
+    for (const auto& [name, count] : bursts.byName)
+        Print((prefix + "per_motion." + name).c_str(), static_cast<double>(count) / motions);
 }
 
 int Motion(const Options& options) {
@@ -618,29 +668,27 @@ int Motion(const Options& options) {
     if (options.versusFrame)
         versus.frame = options.versusFrame;
     const bool interleaved = !options.versus.empty();
-    std::vector<std::map<std::string, double>> ours;
-    std::vector<std::map<std::string, double>> theirs;
+    Bursts ours;
+    Bursts theirs;
     for (int run = 0; run < options.runs; ++run) {
         // In turn, the one that goes first alternating.
         if (interleaved && run % 2 == 1)
-            theirs.push_back(MotionBurst(server, versus));
-        ours.push_back(MotionBurst(server, options));
+            MotionBurst(server, versus, theirs);
+        MotionBurst(server, options, ours);
         if (interleaved && run % 2 == 0)
-            theirs.push_back(MotionBurst(server, versus));
+            MotionBurst(server, versus, theirs);
     }
+    Print("bursts", options.runs);
     Print("motions_per_burst", options.events);
-    Print("interval_ms", options.intervalMs);
     PrintMotion("", ours);
     if (!interleaved)
         return 0;
     PrintMotion("versus_", theirs);
-    std::vector<double> a;
-    std::vector<double> b;
-    for (const auto& burst : ours)
-        a.push_back(burst.at("total"));
-    for (const auto& burst : theirs)
-        b.push_back(burst.at("total"));
-    Print("calls_ratio", Median(a) / Median(b));
+    Print("calls_ratio", Median(ours.eachMotion) / Median(theirs.eachMotion));
+    Print("mean_ratio", static_cast<double>(ours.total) /
+                            static_cast<double>(std::max(1L, theirs.total)) *
+                            static_cast<double>(theirs.eachMotion.size()) /
+                            static_cast<double>(std::max<std::size_t>(1, ours.eachMotion.size())));
     return 0;
 }
 

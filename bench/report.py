@@ -263,14 +263,17 @@ need not match the probe's figures."""),
             keyvalue("startup-floor.txt", "versus_vm_hwm_median_kb", TO_MB), "MB", 2),
         Row("  editor / floor", keyvalue("startup-floor.txt", "vm_hwm_ratio"), "×", 3,
             at_most(1.1)),
-        Row(lambda r: "System calls per mouse motion, editor (median of "
-            f"{r.keyvalues('motion-floor.txt').get('bursts', 0):.0f} bursts of "
-            f"{r.keyvalues('motion-floor.txt').get('motions_per_burst', 0):.0f}, in turn with the floor)",
-            keyvalue("motion-floor.txt", "calls_per_motion_median"), "", 2),
-        Row("System calls per mouse motion, floor program",
-            keyvalue("motion-floor.txt", "versus_calls_per_motion_median"), "", 2),
+        Row(lambda r: "System calls per mouse motion, editor (median over "
+            f"{r.keyvalues('motion-floor.txt').get('motions', 0):.0f} motions, in bursts in turn "
+            "with the floor)", keyvalue("motion-floor.txt", "calls_per_motion_median"), "", 1),
+        Row("System calls per mouse motion, floor program (median)",
+            keyvalue("motion-floor.txt", "versus_calls_per_motion_median"), "", 1),
         Row("  editor / floor", keyvalue("motion-floor.txt", "calls_ratio"), "×", 3,
             at_most(1.0)),
+        Row("  mean over all motions, editor",
+            keyvalue("motion-floor.txt", "calls_per_motion_mean"), "", 2),
+        Row("  mean over all motions, floor",
+            keyvalue("motion-floor.txt", "versus_calls_per_motion_mean"), "", 2),
         Row("Start to first frame beside 100,000 .pkr files (median)",
             keyvalue("startup-folder.txt", "frame_median_ms"), "ms", 1),
         Row("Start to first frame in an empty folder (median, in turn)",
@@ -302,9 +305,11 @@ loop. `process_probe startup --versus` starts the editor and the floor in turn (
 alternates), after one warm-up start of each, and reads each one's VmHWM 0.3 s after its first
 frame. For the system calls per mouse motion, `process_probe motion` starts each program
 under `strace -f`, and after its first frame has xdotool move the pointer 100 times over the
-window, each motion to a new place 20 ms after the last; every system call of every thread
-entered from the first motion until 0.3 s after the last counts, and the sum is divided by the
-number of motions. The folder figures start two copies of the editor in turn, one beside
+window, each motion to a new place and the next one only once the program has run and sleeps
+in its event wait again (seen in `/proc/PID/schedstat`, `stat` and `syscall`), so that every
+motion wakes it on its own; a motion's calls are those of every thread entered from when it was
+sent until the next one was (0.3 s after the last). The mean also counts what other events the
+X server sent now and then during the bursts. The folder figures start two copies of the editor in turn, one beside
 100,000 empty `level-NNNNNN.pkr` files and one alone. `bench/folder_bench` runs the editor in its own process
 with that many files in its folder: a click on Load, then the idle pass that presents the panel
 and its list; the panel is closed between iterations (not timed). The growth per name is, over
