@@ -22,8 +22,8 @@
 //   process_probe motion [options] -- program [arguments]
 //       --runs N          bursts of pointer motion, each over a fresh start (default 10)
 //       --events N        motions per burst (default 100); the next is sent once the program
-//                         sleeps in its event wait again, looked for from --interval ms (default
-//                         15) after the last
+//                         sleeps in its event wait again, looked for from --interval ms
+//                         (default 15) after a motion was sent
 //       --frame, --versus, --versus-frame  as for startup: the bursts alternate between the
 //                         program and PROGRAM, and the ratios program / PROGRAM are printed
 //     The program runs under strace from its start; after its first frame, xdotool moves the
