@@ -2,9 +2,10 @@
 // whole screen (overlay, credits, composition and present of all 800 x 600 pixels) beside a
 // memcpy of the 960,000-byte frame, and the frame after a click, which shows only the changed
 // rectangle, beside a copy of that rectangle's rows between two 800 x 600 frames. Also the pieces
-// a frame or a load is made of. The editor runs on whatever video driver the environment gives
-// SDL: on a 16-bit X display the picture is composed straight into the window's framebuffer; on
-// the dummy driver (1024 x 768, 32-bit) it is composed apart and then converted.
+// a frame or a load is made of, and what SDL's framebuffer costs by itself. The editor runs on
+// whatever video driver the environment gives SDL: on a 16-bit X display the picture is composed
+// straight into the window's framebuffer; on the dummy driver (1024 x 768, 32-bit) it is composed
+// apart and then converted.
 #include "EditorSession.h"
 
 #include "level/LevelGrid.h"
@@ -74,13 +75,46 @@ void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
     }
 }
 
-// The same callback when the whole screen has to be shown again (after New, a load, or when
-// the program becomes the active one again).
+// The same callback when the whole screen has to be shown again, as when the program becomes
+// the active one again or its window is uncovered: the canvas has not changed.
 void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state) {
         editor.application().invalidate();
         editor.form().DXTimerTimer();
     }
+}
+
+// New, then the frame after it: the canvas drawn black everywhere, so that the overlay is drawn
+// whole again and all of the canvas is composed and presented.
+void FrameAfterNew(benchmark::State& state, bench::EditorSession& editor) {
+    for (auto _ : state) {
+        editor.form().nwMouseUp({});
+        editor.form().DXTimerTimer();
+    }
+}
+
+// What SDL's framebuffer costs by itself: all 800 x 600 presented with nothing composed, and
+// with a 960,000-byte picture copied in first (the least a frame writing every pixel does).
+void PresentAlone(benchmark::State& state, bench::EditorSession& editor) {
+    const platform::Rect screen{0, 0, platform::kPictureSize.width, platform::kPictureSize.height};
+    for (auto _ : state)
+        editor.application().display().present([](const platform::PixelTarget&, platform::Rect) {},
+                                               screen);
+}
+
+void CopyAndPresent(benchmark::State& state, bench::EditorSession& editor) {
+    const platform::Rect screen{0, 0, platform::kPictureSize.width, platform::kPictureSize.height};
+    const platform::Bitmap picture(platform::kPictureSize.width, platform::kPictureSize.height,
+                                   0x5a5a);
+    for (auto _ : state)
+        editor.application().display().present(
+            [&](const platform::PixelTarget& target, platform::Rect area) {
+                platform::CopyBitmap(target, {0, 0}, picture, area);
+            },
+            screen);
+    // What this left in the framebuffer is not the editor's screen: show that again.
+    editor.application().invalidate();
+    editor.form().DXTimerTimer();
 }
 
 // Only the overlay: the two colour-keyed pictures onto the back surface.
@@ -151,6 +185,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("ChangedAreaCopy", RectangleCopy, tile)->UseRealTime();
         benchmark::RegisterBenchmark("ChangedFrame", ChangedFrame, std::ref(editor))->UseRealTime();
         benchmark::RegisterBenchmark("WholeScreenFrame", WholeScreenFrame, std::ref(editor))
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("FrameAfterNew", FrameAfterNew, std::ref(editor))
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("PresentAlone", PresentAlone, std::ref(editor))->UseRealTime();
+        benchmark::RegisterBenchmark("CopyAndPresent", CopyAndPresent, std::ref(editor))
             ->UseRealTime();
         benchmark::RegisterBenchmark("Overlay", Overlay, std::ref(editor))->UseRealTime();
         benchmark::RegisterBenchmark("Compose", Compose, std::ref(editor))->UseRealTime();

@@ -328,6 +328,18 @@ closed again before the next."""),
                   gbench("frame-x11.json", "Memcpy960000")), "×", 2, at_most(4)),
         Row("  of the frame, CPU time in the editor's process",
             gbench("frame-x11.json", "WholeScreenFrame", field="cpu_time"), "µs", 1),
+        Row("Frame after New: canvas drawn black, overlay drawn whole, compose, present",
+            gbench("frame-x11.json", "FrameAfterNew"), "µs", 1),
+        Row("  frame after New / memcpy of the frame",
+            ratio(gbench("frame-x11.json", "FrameAfterNew"),
+                  gbench("frame-x11.json", "Memcpy960000")), "×", 2),
+        Row("SDL's framebuffer alone: present of 800 × 600, nothing composed",
+            gbench("frame-x11.json", "PresentAlone"), "µs", 1),
+        Row("SDL's framebuffer alone: memcpy of a picture into it, then that present",
+            gbench("frame-x11.json", "CopyAndPresent"), "µs", 1),
+        Row("  memcpy and present / memcpy of the frame",
+            ratio(gbench("frame-x11.json", "CopyAndPresent"),
+                  gbench("frame-x11.json", "Memcpy960000")), "×", 2),
         Row(lambda r: f"memcpy of the changed rectangle ({changed_area(r)} pixels, row by row)",
             gbench("frame-x11.json", "ChangedAreaCopy"), "µs", 3),
         Row("Dirty-rectangle frame: a tile, overlay, compose, present of the changed rectangle",
@@ -349,9 +361,13 @@ closed again before the next."""),
 {r.keyvalues('run.txt').get('frame_repetitions', 0):.0f} repetitions) runs the whole editor in
 its own process, started as the program starts it, on the Xvfb display; its framebuffer here:
 {r.context('frame-x11.json', 'framebuffer', 'not measured')}. The whole-screen frame marks all of
-the screen as changed (as after New, a load, or when the program becomes the active one again)
-and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, then the composition and
-present of all 800 × 600 pixels. The dirty-rectangle frame paints one tile (cell 100, types 1 and
+the screen as changed (as when the program becomes the active one again or its window is
+uncovered) and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, then the
+composition and present of all 800 × 600 pixels; the framebuffer keeps its pixels, so of the
+unchanged canvas only what the panels cover is copied again. The frame after New draws the whole
+canvas black first, so that all of it is composed again. SDL's framebuffer alone presents
+through the editor's display with nothing composed, or after a memcpy of a 960,000-byte picture
+into the framebuffer: the least any frame that writes every pixel costs here. The dirty-rectangle frame paints one tile (cell 100, types 1 and
 2 in turn) and runs the same callback, which then composes and presents only the changed
 rectangle, {changed_area(r)} pixels as the application reports it. Each frame is divided by a
 copy of what it shows, measured in the same process: a memcpy of 960,000 bytes between two warm

@@ -74,8 +74,12 @@ struct Display::State {
     Bitmap picture;
     std::vector<std::uint32_t> wideColours; // RGB565 to the framebuffer's 32-bit format
     bool direct = false;                    // composed straight into the framebuffer
-    std::optional<DisplayMode> mode;        // the mode chosen when the window opened
-    bool fullScreenPending = false;         // switch to full screen after the next present
+    // What the pictures are composed into keeps its pixels until the framebuffer is made anew:
+    // its number, and the number of the last composition into it.
+    std::uint64_t keptTarget = 0;
+    std::uint64_t compositions = 0;
+    std::optional<DisplayMode> mode; // the mode chosen when the window opened
+    bool fullScreenPending = false;  // switch to full screen after the next present
 };
 
 Display::Display() : m_state(std::make_unique<State>()) {}
@@ -88,6 +92,12 @@ bool Display::isOpen() const {
 }
 
 namespace {
+
+// A number for each framebuffer made, never the same twice in the program.
+std::uint64_t NextKeptTarget() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
 
 std::vector<DisplayMode> ListModes(int displayIndex) {
     std::vector<DisplayMode> modes;
@@ -281,6 +291,7 @@ Display::SurfaceState Display::checkSurface() {
     m_state->direct = direct;
     m_state->picture = std::move(picture);
     m_state->wideColours = std::move(wideColours);
+    m_state->keptTarget = NextKeptTarget();
     m_windowSize = surfaceSize;
     m_mapping = mapping;
     if (mapping.offset != Point{0, 0} || mapping.scale != 1)
@@ -305,6 +316,7 @@ Display::PresentResult Display::present(const Composer& compose, std::span<const
     if (!callAllowed(FramebufferCall::Lock) ||
         (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
         return PresentResult::NotShown;
+    ++m_state->compositions;
     if (m_state->direct)
         composeDirect(compose, visible);
     else
@@ -320,14 +332,20 @@ void Display::composeDirect(const Composer& compose, std::span<const Rect> areas
     const PixelTarget target{reinterpret_cast<Pixel*>(static_cast<unsigned char*>(surface->pixels) +
                                                       m_mapping.offset.y * surface->pitch) +
                                  m_mapping.offset.x,
-                             kPictureSize.width, kPictureSize.height, surface->pitch / 2};
+                             kPictureSize.width,
+                             kPictureSize.height,
+                             surface->pitch / 2,
+                             m_state->keptTarget,
+                             m_state->compositions};
     for (const Rect& area : areas)
         compose(target, area);
 }
 
 void Display::composeConverted(const Composer& compose, std::span<const Rect> areas) {
     SDL_Surface* surface = m_state->lastSurface;
-    const PixelTarget picture = m_state->picture.target();
+    PixelTarget picture = m_state->picture.target();
+    picture.keptTarget = m_state->keptTarget;
+    picture.composition = m_state->compositions;
     const int scale = m_mapping.scale;
     auto* base = static_cast<unsigned char*>(surface->pixels);
     const bool wide = surface->format->BytesPerPixel == 4;
@@ -379,6 +397,29 @@ bool Display::show(std::span<const Rect> areas) {
     return callAllowed(FramebufferCall::Update) &&
            SDL_UpdateWindowSurfaceRects(m_state->window.get(), shown.data(),
                                         static_cast<int>(shown.size())) == 0;
+}
+
+Bitmap Display::shownPicture() const {
+    SDL_Surface* surface = m_state->lastSurface;
+    if (!isOpen() || !surface)
+        return {};
+    Bitmap picture(kPictureSize.width, kPictureSize.height);
+    const PixelTarget target = picture.target();
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    for (int y = 0; y < kPictureSize.height; ++y)
+        for (int x = 0; x < kPictureSize.width; ++x) {
+            const unsigned char* at = static_cast<const unsigned char*>(surface->pixels) +
+                                      (m_mapping.offset.y + y * m_mapping.scale) * surface->pitch +
+                                      (m_mapping.offset.x + x * m_mapping.scale) * bytesPerPixel;
+            Uint32 value = 0;
+            std::memcpy(&value, at, static_cast<std::size_t>(bytesPerPixel)); // little-endian
+            Uint8 red = 0;
+            Uint8 green = 0;
+            Uint8 blue = 0;
+            SDL_GetRGB(value, surface->format, &red, &green, &blue);
+            target.at(x, y) = Rgb565(red, green, blue);
+        }
+    return picture;
 }
 
 void Display::completeFullScreen() {

@@ -83,6 +83,10 @@ public:
         return present(compose, std::span<const Rect>(&area, 1));
     }
 
+    // The picture as the framebuffer holds it now, read back pixel by pixel into RGB565; empty
+    // before the first present.
+    Bitmap shownPicture() const;
+
     // After a frame: the switch to full screen that open() left for after the first frame.
     void completeFullScreen();
 

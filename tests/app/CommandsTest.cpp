@@ -2,6 +2,8 @@
 #include "EditorFixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -370,6 +372,80 @@ TEST_F(Commands, SavingOverALoopOfSymbolicLinksIsAnInvalidFilename) {
     EXPECT_EQ(std::filesystem::read_symlink(file("a.pkr")), "b.pkr");
     EXPECT_EQ(std::filesystem::read_symlink(file("b.pkr")), "a.pkr");
     EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
+}
+
+// The framebuffer keeps its pixels from frame to frame and each frame writes only what is not
+// already there. After every frame it must hold exactly what a fresh composition of the whole
+// screen gives: here through painting, panels and a message box opening over the canvas and
+// closing, the pressed look, New, a load, an undo, a framebuffer made anew and a new activation.
+TEST_F(Commands, AfterEveryFrameTheFramebufferHoldsTheWholeComposedScreen) {
+    level::LevelGrid stored;
+    for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
+        stored.setCell(cell, 1 + cell % 4);
+    stored.setCell(5, 9); // shown black
+    writeLevel("a.pkr", stored);
+    ui::FilePanel& panel = m_form->filePanel();
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+    };
+    const Step steps[] = {
+        {"started", [] {}},
+        {"painted",
+         [&] {
+             paint(2, {20, 15});
+             paint(3, {779, 259});
+         }},
+        {"load panel opened", [&] { command(Command::Load); }},
+        {"message shown", [&] { doubleClick(listEntry(5)); }},
+        {"message closed", [&] { key(Key::Enter); }},
+        {"panel closed", [&] { click(centreOf(panel.closeButton())); }},
+        {"button held down", [&] { press(centreOf(m_form->palette().button(4))); }},
+        {"button let go", [&] { release(centreOf(m_form->palette().button(4))); }},
+        {"save panel opened", [&] { command(Command::Save); }},
+        {"name typed", [&] { replaceName("b.pkr"); }},
+        {"new", [&] { command(Command::New); }},
+        {"loaded",
+         [&] {
+             command(Command::Load);
+             doubleClick(listEntry(0));
+         }},
+        {"painted over a cell holding no tile",
+         [&] {
+             paint(2, {190, 20});
+         }},
+        {"undone", [&] { key(Key::Z, static_cast<unsigned>(platform::Modifier::Control)); }},
+        {"framebuffer made anew",
+         [&] {
+             m_application->deliver(platform::ExposeEvent{platform::ExposeKind::SurfaceRecreated});
+         }},
+        {"active again",
+         [&] {
+             m_application->deliver(platform::ActivationEvent{platform::Activation::Deactivated});
+             m_application->deliver(platform::ActivationEvent{platform::Activation::Activated});
+         }},
+        {"painted again",
+         [&] {
+             paint(4, {20, 15});
+         }},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        frame();
+        const platform::Bitmap shown = m_application->display().shownPicture();
+        const platform::Bitmap composed = screen();
+        ASSERT_EQ(shown.size(), composed.size()) << step.name;
+        std::ostringstream first;
+        for (int y = 0; y < composed.height() && first.tellp() == 0; ++y)
+            for (int x = 0; x < composed.width(); ++x)
+                if (shown.pixel(x, y) != composed.pixel(x, y)) {
+                    first << "first differs at (" << x << ", " << y << ")";
+                    break;
+                }
+        EXPECT_EQ(first.str(), "") << step.name;
+    }
+    EXPECT_EQ(m_form->levelGrid().cell(0), 4);
+    EXPECT_EQ(m_form->levelGrid().cell(5), 9);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The picture catalogue, the drawing surface before and after it initialises, and tile drawing.
 #include "platform/Application.h"
+#include "platform/DirtyArea.h"
+#include "platform/Window.h"
 #include "screen/DXDraw.h"
 #include "screen/DXImageList.h"
 #include "screen/Tiles.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -114,6 +117,88 @@ TEST_F(Surface, TilesLandOnTheirCellOriginsAndOtherValuesDrawNothing) {
     for (level::CellIndex cell : {100, 101}) {
         const level::ScreenPoint origin = level::CellOrigin(cell);
         EXPECT_EQ(back.pixel(origin.x + 15, origin.y + 10), platform::Rgb565(0, 0, 255)) << cell;
+    }
+}
+
+// Composed into a target that keeps its pixels, the surface copies only what is not already
+// there. Whatever happens in between, what such a target holds after each composition of the
+// changed areas is what a fresh composition of the whole screen gives: here with a filled panel
+// over part of the canvas that moves and hides, changes that share 8 x 8 blocks with it but not
+// its area, a composition the surface took no part in and a new target.
+TEST_F(Surface, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
+    platform::Window root;
+    root.setSize(platform::kPictureSize);
+    screen::DXDraw& canvas = root.addChild<screen::DXDraw>(application);
+    canvas.setSize(platform::kPictureSize);
+    platform::Control& panel = root.addChild<platform::Control>();
+    panel.setFillColour(platform::Rgb565(0, 255, 0));
+    panel.setPosition({13, 5});
+    panel.setSize({21, 10});
+    platform::DirtyArea changed{root.bounds()};
+    root.setInvalidationHandler([&](platform::Rect area) { changed.add(area); });
+
+    platform::Bitmap kept(platform::kPictureSize.width, platform::kPictureSize.height, 0x1234);
+    platform::PixelTarget target = kept.target();
+    target.keptTarget = 7;
+    // What another composition may have left anywhere in the target.
+    const auto scribble = [&] { platform::FillRect(target, root.bounds(), 0x4321); };
+    const platform::Image& tile = catalogue.find("typ3");
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+    };
+    const Step steps[] = {
+        {"first", [] {}},
+        // Each fill covers part of an 8 x 8 block whose other part the panel covers: left of
+        // it, right of it, above it.
+        {"changes in blocks the panel shares",
+         [&] {
+             canvas.fill(0xf800, {8, 0, 5, 8});
+             canvas.fill(0xf800, {34, 0, 6, 8});
+             canvas.fill(0xf800, {16, 0, 8, 4});
+         }},
+        {"panel hidden", [&] { panel.hide(); }},
+        {"panel shown", [&] { panel.show(); }},
+        {"change in the rows of the panel's blocks",
+         [&] {
+             canvas.fill(0x001f, {0, 14, 800, 1});
+         }},
+        {"panel moved",
+         [&] {
+             panel.setPosition({30, 12});
+         }},
+        {"picture drawn under the panel",
+         [&] {
+             canvas.draw(tile, {25, 9});
+         }},
+        {"canvas filled", [&] { canvas.fill(0x7bef); }},
+        {"picture drawn at the screen's corner",
+         [&] {
+             canvas.draw(tile, {785, 590});
+         }},
+        {"a composition the surface took no part in",
+         [&] {
+             ++target.composition;
+             scribble();
+             changed.add(root.bounds());
+         }},
+        {"a new target",
+         [&] {
+             target.keptTarget = 8;
+             scribble();
+             changed.add(root.bounds());
+         }},
+        {"panel hidden again", [&] { panel.hide(); }},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        ++target.composition;
+        for (const platform::Rect& area : changed.rectangles())
+            root.paintTree(target, {0, 0}, area);
+        changed.clear();
+        platform::Bitmap fresh(platform::kPictureSize.width, platform::kPictureSize.height);
+        root.paintTree(fresh.target(), {0, 0}, root.bounds());
+        EXPECT_TRUE(kept == fresh) << step.name;
     }
 }
 
