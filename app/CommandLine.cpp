@@ -49,8 +49,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
                     "'"};
     }
     CommandLine line;
-    if (!files.empty())
-        line.file = (startFolder / std::filesystem::path(files.front())).lexically_normal();
+    if (!files.empty()) {
+        // The name is UTF-8 (as-is bytes on POSIX, converted on Windows).
+        const std::u8string name(files.front().begin(), files.front().end());
+        line.file = (startFolder / std::filesystem::path(name)).lexically_normal();
+    }
     return line;
 }
 

@@ -75,8 +75,10 @@ void TForm1::FormActivate() {
 void TForm1::shownEvent() {
     // The surface initialises once, when the window is first shown.
     DXDraw->initialize();
-    if (m_startFile)
-        loadLevelNamed(m_startFile->string());
+    if (m_startFile) {
+        const std::u8string name = m_startFile->u8string(); // level names are UTF-8
+        loadLevelNamed(std::string(name.begin(), name.end()));
+    }
 }
 
 void TForm1::DXDrawInitialize() {

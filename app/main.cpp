@@ -3,17 +3,20 @@
 #include "app/CommandLine.h"
 #include "app/TForm1.h"
 #include "platform/Application.h"
+#include "platform/ProgramArguments.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
     // Read before anything touches the display.
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> given = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string_view> arguments(given.begin(), given.end());
     std::error_code noFolder;
     const app::CommandLine line =
         app::ParseCommandLine(arguments, std::filesystem::current_path(noFolder));

@@ -16,6 +16,8 @@
 //       --settle S        wait this long after the window is mapped / the frame is shown
 //       --frame X,Y,R,G,B as above: the window starts after the first frame
 //       --also PID        measure the CPU of this process too over the same window (the server)
+//       --also-wine PREFIX  and of every other process of that Wine prefix (WINEPREFIX in its
+//                         environment: wineserver, explorer, services...), summed
 //       --click-check X1,Y1,X2,Y2,PX,PY  after the window, click (X1, Y1) then (X2, Y2) with
 //                         xdotool and wait for pixel (PX, PY) to change: shows that the
 //                         program was still running its frames
@@ -84,6 +86,7 @@ struct Options {
     double settle = 0;
     std::optional<FrameCheck> frame;
     std::optional<pid_t> also;
+    std::string alsoWine;
     std::vector<int> clickCheck;
     std::vector<char*> command;
     std::vector<char*> versus;
@@ -143,6 +146,8 @@ Options Parse(int argc, char** argv) {
             options.versusFrame = FrameCheck{v[0], v[1], {v[2], v[3], v[4]}};
         } else if (name == "--also") {
             options.also = static_cast<pid_t>(std::stol(value));
+        } else if (name == "--also-wine") {
+            options.alsoWine = std::filesystem::absolute(value).lexically_normal().string();
         } else if (name == "--click-check") {
             options.clickCheck = Numbers(value);
             if (options.clickCheck.size() != 6)
@@ -456,6 +461,37 @@ long StatusKb(pid_t pid, const std::string& key) {
     return -1;
 }
 
+// The processes other than `except` whose environment names this Wine prefix.
+std::vector<pid_t> WineProcesses(const std::string& prefix, pid_t except) {
+    std::vector<pid_t> found;
+    const std::string wanted = "WINEPREFIX=" + prefix;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (pid == except)
+            continue;
+        std::ifstream file(entry.path() / "environ");
+        std::string variable;
+        while (std::getline(file, variable, '\0')) {
+            if (variable == wanted || variable == wanted + "/") {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+double ScheduledSeconds(const std::vector<pid_t>& pids) {
+    double total = 0;
+    for (pid_t pid : pids)
+        total += ScheduledSeconds(pid);
+    return total;
+}
+
 int Idle(const Options& options) {
     Server server;
     pid_t pid = 0;
@@ -469,10 +505,15 @@ int Idle(const Options& options) {
     const double cpuBegin = CpuSeconds(pid);
     const double scheduledBegin = ScheduledSeconds(pid);
     const double alsoBegin = options.also ? ScheduledSeconds(*options.also) : 0;
+    // Wine's processes all run before the first frame; the same ones are read at both ends.
+    const std::vector<pid_t> wine =
+        options.alsoWine.empty() ? std::vector<pid_t>() : WineProcesses(options.alsoWine, pid);
+    const double wineBegin = ScheduledSeconds(wine);
     std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
     const double cpuEnd = CpuSeconds(pid);
     const double scheduledEnd = ScheduledSeconds(pid);
     const double alsoEnd = options.also ? ScheduledSeconds(*options.also) : 0;
+    const double wineEnd = ScheduledSeconds(wine);
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
 
     Print("window_s", wall);
@@ -481,6 +522,12 @@ int Idle(const Options& options) {
     Print("scheduled_percent", 100 * (scheduledEnd - scheduledBegin) / wall);
     if (options.also)
         Print("also_scheduled_percent", 100 * (alsoEnd - alsoBegin) / wall);
+    if (!options.alsoWine.empty()) {
+        Print("wine_processes", static_cast<double>(wine.size()));
+        Print("wine_scheduled_percent", 100 * (wineEnd - wineBegin) / wall);
+        Print("with_wine_scheduled_percent",
+              100 * ((scheduledEnd - scheduledBegin) + (wineEnd - wineBegin)) / wall);
+    }
 
     if (!options.clickCheck.empty()) {
         const std::vector<int>& c = options.clickCheck;

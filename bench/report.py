@@ -489,6 +489,57 @@ named on one command line, `render` of one level to a PNG file, `show` of one le
 ]
 
 
+def wine_section(results):
+    """The Windows build under Wine beside the Linux build, or one row saying why not."""
+    absent = results.keyvalues("wine.txt").get("absent")
+    if not os.path.exists(results.path("wine.txt")):
+        absent = "not run"
+    if absent is not None:
+        return Section("Windows build under Wine", [
+            Row(f"not measured: {absent}", lambda r: None, "")])
+    starts = lambda r: r.keyvalues("startup-wine.txt").get("runs", 0)
+    return Section("Windows build under Wine", [
+        Row("pelkar-editor.exe, as built", keyvalue("wine.txt", "exe_bytes"), "bytes", 0),
+        Row(lambda r: f"Start to first frame under Wine (median of {starts(r):.0f})",
+            keyvalue("startup-wine.txt", "frame_median_ms"), "ms", 1),
+        Row("  slowest start", keyvalue("startup-wine.txt", "frame_max_ms"), "ms", 1),
+        Row("  the Linux build, same run (Start-up above)",
+            keyvalue("startup-editor.txt", "frame_median_ms"), "ms", 1),
+        Row("  Wine / Linux", ratio(keyvalue("startup-wine.txt", "frame_median_ms"),
+                                    keyvalue("startup-editor.txt", "frame_median_ms")), "×", 1),
+        Row(lambda r: f"Idle CPU under Wine, {r.keyvalues('idle-wine.txt').get('window_s', 0):.0f} s "
+            "untouched: the program with wineserver and Wine's other processes",
+            keyvalue("idle-wine.txt", "with_wine_scheduled_percent"), "%", 3),
+        Row("  the program's process alone",
+            keyvalue("idle-wine.txt", "scheduled_percent"), "%", 3),
+        Row(lambda r: f"  Wine's {r.keyvalues('idle-wine.txt').get('wine_processes', 0):.0f} "
+            "other processes (wineserver, explorer, services...)",
+            keyvalue("idle-wine.txt", "wine_scheduled_percent"), "%", 3),
+        Row("  the X server's CPU over that window",
+            keyvalue("idle-wine.txt", "also_scheduled_percent"), "%", 3),
+        Row("  the Linux build's process, same run (The whole program above)",
+            keyvalue("idle-editor.txt", "scheduled_percent"), "%", 3),
+        Row("Peak resident memory of the program's process (VmHWM)",
+            keyvalue("idle-wine.txt", "vm_hwm_kb", TO_MB), "MB", 1),
+    ], method=lambda r: f"""
+`bench/wine` runs build-windows/pelkar-editor.exe with {r.keyvalues('wine.txt').get(
+'wine_version', 'Wine')} in a prefix of its own (build/bench-wine-prefix, made before anything is
+timed), on an Xvfb of its own with the same 800x600x16 screen, after the Linux figures of the
+same run; the measures are those of the Linux build (`process_probe startup` and `idle`). Wine's
+window is its own process's, so the probe finds it by `_NET_WM_PID` as on Linux; Wine keeps
+wineserver and its helper processes running between the starts, so the starts after the warm-up
+find Wine already up, as a user's second start would. Idle CPU is scheduler time over the window:
+the program's process, and every other process whose environment names the prefix. After the
+window the click check of the Linux build is made again: {wine_click_check(r)}""")
+
+
+def wine_click_check(r):
+    drew = r.keyvalues("idle-wine.txt").get("click_check")
+    if drew is None:
+        return "not checked in this run."
+    return "in this run it drew." if drew else "in this run it **did not** draw."
+
+
 def extra_sections(results):
     """Rows that a step wrote itself as RESULTS/<name>.rows.json."""
     added = []
@@ -696,7 +747,7 @@ def main():
         sys.exit("usage: bench/report.py RESULTS_FOLDER OUTPUT.md")
     results = Results(sys.argv[1])
     info = results.keyvalues("run.txt")
-    sections = SECTIONS + extra_sections(results)
+    sections = SECTIONS + [wine_section(results)] + extra_sections(results)
     text = markdown(results, sections, info)
     with open(sys.argv[2] + ".new", "w") as f:
         f.write(text)

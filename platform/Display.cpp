@@ -1,6 +1,7 @@
 #include "platform/Display.h"
 
 #include "platform/FailureReport.h"
+#include "platform/FullScreen.h"
 #include "platform/Sdl.h"
 
 #include <algorithm>
@@ -427,7 +428,10 @@ void Display::completeFullScreen() {
         return;
     // The window keeps covering the screen should the switch be refused.
     m_state->fullScreenPending = false;
-    EnterFullScreen(m_state->window.get(), *m_state->mode);
+    if (FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs)
+        SDL_SetWindowFullscreen(m_state->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    else
+        EnterFullScreen(m_state->window.get(), *m_state->mode);
 }
 
 } // namespace platform

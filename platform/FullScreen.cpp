@@ -1,0 +1,10 @@
+// X11: exclusive full screen in the desktop's own mode changes nothing on the display.
+#include "platform/FullScreen.h"
+
+namespace platform {
+
+FittingDesktopSwitch FullScreenOnFittingDesktop() {
+    return FittingDesktopSwitch::ExclusiveMode;
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+// How this system makes full screen a window that already covers a desktop in the mode the
+// editor wants (the switch the display leaves for after the first frame).
+#pragma once
+
+namespace platform {
+
+enum class FittingDesktopSwitch {
+    // Exclusive full screen in that mode: with the mode already set, the display changes nothing.
+    ExclusiveMode,
+    // Full screen over the desktop as it is, leaving the display mode alone: the exclusive switch
+    // would change the mode to itself, which blocks the program meanwhile.
+    DesktopAsItIs,
+};
+
+FittingDesktopSwitch FullScreenOnFittingDesktop();
+
+} // namespace platform

@@ -1,0 +1,13 @@
+// Windows: SDL's exclusive full screen always calls ChangeDisplaySettingsEx, also for the mode
+// the desktop already has. That call blocks the program for a good part of a second under Wine,
+// and Wine then puts the pointer back where it saw it last, undoing every move made meanwhile.
+// A desktop in the right mode only needs the window over it.
+#include "platform/FullScreen.h"
+
+namespace platform {
+
+FittingDesktopSwitch FullScreenOnFittingDesktop() {
+    return FittingDesktopSwitch::DesktopAsItIs;
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+// The arguments the program was started with, after the program's own name, as UTF-8: file
+// names given on the command line reach the level library in the encoding it speaks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+} // namespace platform
