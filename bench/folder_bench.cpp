@@ -4,8 +4,16 @@
 // files. Each iteration opens the panel with a click on Load and presents; the panel is then
 // closed (not timed).
 //
-// The counter rss_bytes_per_name is the growth of the resident size from before the first open
-// to the panel shown, divided by the number of names.
+// The counter heap_bytes_per_name is what the first open keeps while the panel is shown: the
+// growth of the heap in use (glibc's mallinfo2, blocks of the arenas and blocks mapped on their
+// own), over the number of names.
+//
+//   folder_bench --memory NAMES OPENS
+// measures the resident size instead, in a process of its own, since what a process once
+// touched and freed stays resident: the editor starts in a folder of NAMES levels, the panel is
+// opened and closed OPENS times, and it prints (key=value) the growth of VmRSS from before the
+// first open to the panel shown the first time, and to the largest seen over all the opens,
+// each over the number of names.
 #include "EditorSession.h"
 
 #include "platform/Application.h"
@@ -13,10 +21,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -29,6 +40,11 @@ long ResidentKb() {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+}
+
+double HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<double>(heap.uordblks + heap.hblkhd);
 }
 
 void MakeLevels(const std::filesystem::path& folder, int count) {
@@ -58,7 +74,7 @@ void LoadClickToListDrawn(benchmark::State& state) {
     platform::Application& application = editor.application();
     ui::FilePanel& panel = editor.form().filePanel();
     platform::Control& load = editor.form().commands().button(ui::Command::Load);
-    const long before = ResidentKb();
+    const double before = HeapInUse();
     bool first = true;
     for (auto _ : state) {
         Click(application, load);
@@ -66,15 +82,43 @@ void LoadClickToListDrawn(benchmark::State& state) {
         state.PauseTiming();
         if (first) {
             first = false;
-            state.counters["rss_bytes_per_name"] =
-                count > 0 ? 1024.0 * static_cast<double>(ResidentKb() - before) / count : 0;
-            state.counters["rss_growth_kb"] = static_cast<double>(ResidentKb() - before);
+            const double growth = HeapInUse() - before;
+            state.counters["heap_bytes_per_name"] = count > 0 ? growth / count : 0;
+            state.counters["heap_growth_kb"] = growth / 1024;
             state.counters["names"] = static_cast<double>(panel.files().itemCount());
         }
         Click(application, panel.closeButton());
         application.idlePass();
         state.ResumeTiming();
     }
+}
+
+int ResidentGrowth(int count, int opens) {
+    bench::EditorSession editor;
+    MakeLevels(editor.folder(), count);
+    editor.start();
+    platform::Application& application = editor.application();
+    ui::FilePanel& panel = editor.form().filePanel();
+    platform::Control& load = editor.form().commands().button(ui::Command::Load);
+    const long before = ResidentKb();
+    long first = 0;
+    long most = 0;
+    for (int open = 0; open < opens; ++open) {
+        Click(application, load);
+        application.idlePass();
+        const long now = ResidentKb();
+        if (open == 0)
+            first = now;
+        most = std::max(most, now);
+        Click(application, panel.closeButton());
+        application.idlePass();
+    }
+    const double names = std::max(1, panel.files().itemCount());
+    std::printf("names=%d\nopens=%d\n", panel.files().itemCount(), opens);
+    std::printf("rss_before_kb=%ld\nrss_first_open_kb=%ld\nrss_most_kb=%ld\n", before, first, most);
+    std::printf("rss_first_open_bytes_per_name=%.3f\n", 1024.0 * (first - before) / names);
+    std::printf("rss_most_bytes_per_name=%.3f\n", 1024.0 * (most - before) / names);
+    return 0;
 }
 
 } // namespace
@@ -86,4 +130,13 @@ BENCHMARK(LoadClickToListDrawn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
+        return ResidentGrowth(std::stoi(argv[2]), std::stoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,6 +19,20 @@
 //       --click-check X1,Y1,X2,Y2,PX,PY  after the window, click (X1, Y1) then (X2, Y2) with
 //                         xdotool and wait for pixel (PX, PY) to change: shows that the
 //                         program was still running its frames
+//   process_probe motion [options] -- program [arguments]
+//       --runs N          bursts of pointer motion, each over a fresh start (default 10)
+//       --events N        motions per burst (default 100); the next is sent once the program
+//                         sleeps in its event wait again, looked for from --interval ms
+//                         (default 15) after a motion was sent
+//       --frame, --versus, --versus-frame  as for startup: the bursts alternate between the
+//                         program and PROGRAM, and the ratios program / PROGRAM are printed
+//     The program runs under strace from its start; after its first frame, xdotool moves the
+//     pointer over the window, each motion to a new place, and every system call of every
+//     thread entered from when a motion is sent until the next one is (0.3 s after the last)
+//     counts for that motion; printed: the median over all motions, the mean, by name.
+//     Between motions the probe reads /proc/PID/schedstat, stat and syscall: the next is sent
+//     once the program has run and sleeps in poll again, so that each motion wakes it on its
+//     own.
 //
 // Prints key=value lines; times in milliseconds, CPU in percent of one core, memory in kB.
 #include <X11/Xatom.h>
@@ -33,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -40,6 +55,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +78,8 @@ struct FrameCheck {
 struct Options {
     std::string mode;
     int runs = 10;
+    int events = 100;
+    double intervalMs = 15;
     double seconds = 20;
     double settle = 0;
     std::optional<FrameCheck> frame;
@@ -88,7 +106,7 @@ std::vector<int> Numbers(const std::string& text) {
 
 Options Parse(int argc, char** argv) {
     if (argc < 2)
-        Fail("usage: process_probe startup|idle [options] -- program [arguments]");
+        Fail("usage: process_probe startup|idle|motion [options] -- program [arguments]");
     Options options;
     options.mode = argv[1];
     int index = 2;
@@ -99,6 +117,10 @@ Options Parse(int argc, char** argv) {
         const std::string value = argv[++index];
         if (name == "--runs") {
             options.runs = std::stoi(value);
+        } else if (name == "--events") {
+            options.events = std::stoi(value);
+        } else if (name == "--interval") {
+            options.intervalMs = std::stod(value);
         } else if (name == "--seconds") {
             options.seconds = std::stod(value);
         } else if (name == "--settle") {
@@ -145,6 +167,20 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+std::optional<pid_t> ParentOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::stringstream fields(text.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    if (!(fields >> state >> parent))
+        return std::nullopt;
+    return static_cast<pid_t>(parent);
+}
+
 class Server {
 public:
     Server() {
@@ -161,16 +197,19 @@ public:
 
     void discardEvents() { XSync(m_display, True); }
 
-    // The first top-level window of `pid` to be mapped, waiting at most `limit`.
-    std::optional<Window> waitMapped(pid_t pid, Clock::duration limit) {
+    // The first top-level window of `pid`, or of a child of it (a program started through
+    // another, as under strace), to be mapped, waiting at most `limit`; and whose it is.
+    std::optional<std::pair<Window, pid_t>> waitMapped(pid_t pid, Clock::duration limit) {
         const Clock::time_point deadline = Clock::now() + limit;
         while (Clock::now() < deadline) {
             while (XPending(m_display) > 0) {
                 XEvent event;
                 XNextEvent(m_display, &event);
-                if (event.type == MapNotify && !event.xmap.override_redirect &&
-                    ownerOf(event.xmap.window) == pid)
-                    return event.xmap.window;
+                if (event.type != MapNotify || event.xmap.override_redirect)
+                    continue;
+                const std::optional<pid_t> owner = ownerOf(event.xmap.window);
+                if (owner && (*owner == pid || ParentOf(*owner) == pid))
+                    return std::pair{event.xmap.window, *owner};
             }
             pollfd descriptor{ConnectionNumber(m_display), POLLIN, 0};
             ::poll(&descriptor, 1, 5);
@@ -256,6 +295,7 @@ void Stop(pid_t pid) {
 
 struct Started {
     Window window = 0;
+    pid_t owner = 0; // the process whose window it is
     double mappedMs = 0;
     std::optional<double> frameMs;
 };
@@ -266,19 +306,21 @@ Started StartAndWait(Server& server, const Options& options, pid_t& pid) {
     server.discardEvents();
     const Clock::time_point launched = Clock::now();
     pid = Launch(options);
-    const std::optional<Window> window = server.waitMapped(pid, std::chrono::seconds(10));
-    if (!window) {
+    const auto mapped = server.waitMapped(pid, std::chrono::seconds(10));
+    if (!mapped) {
         Stop(pid);
         Fail(std::string("no window of ") + options.command[0] + " was mapped within 10 s");
     }
+    const Window window = mapped->first;
     Started started;
-    started.window = *window;
+    started.window = window;
+    started.owner = mapped->second;
     started.mappedMs = Milliseconds(Clock::now() - launched);
     if (options.frame) {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         while (Clock::now() < deadline) {
             const std::optional<Colour> colour =
-                server.pixel(*window, options.frame->x, options.frame->y);
+                server.pixel(window, options.frame->x, options.frame->y);
             if (colour && Near(*colour, options.frame->colour)) {
                 started.frameMs = Milliseconds(Clock::now() - launched);
                 break;
@@ -465,6 +507,191 @@ int Idle(const Options& options) {
     return 0;
 }
 
+// A system call of a strace log (`strace -f -ttt`): when it was entered, and its name.
+struct Call {
+    double time;
+    std::string name;
+};
+
+// The system calls of the log entered between two times (seconds since the epoch).
+std::vector<Call> CallsBetween(const std::string& log, double from, double to) {
+    std::vector<Call> calls;
+    std::ifstream file(log);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::stringstream fields(line);
+        std::string pid;
+        double time = 0;
+        std::string rest;
+        if (!(fields >> pid >> time >> rest) || time < from || time > to)
+            continue;
+        // Signals, exits and the second halves of calls another thread interrupted.
+        if (rest.rfind("---", 0) == 0 || rest.rfind("+++", 0) == 0 || rest.rfind("<...", 0) == 0)
+            continue;
+        const std::size_t open = rest.find('(');
+        if (open != std::string::npos && open > 0)
+            calls.push_back({time, rest.substr(0, open)});
+    }
+    return calls;
+}
+
+// Whether the process's main thread sleeps in poll (its event wait), from /proc.
+bool WaitingInPoll(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S')
+        return false;
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(call >> number))
+        return false;
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// How many times the scheduler has run the process's main thread (/proc/PID/schedstat).
+long RunCount(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    double onCpu = 0;
+    double waiting = 0;
+    long runs = -1;
+    file >> onCpu >> waiting >> runs;
+    return runs;
+}
+
+// Waits (at most two seconds) until the process has run since `runsBefore` and then slept in
+// poll at two looks 1 ms apart: it woke for what was sent and waits again.
+void WaitUntilHandled(pid_t pid, long runsBefore) {
+    int seen = 0;
+    for (int look = 0; look < 2000 && seen < 2; ++look) {
+        seen = RunCount(pid) > runsBefore && WaitingInPoll(pid) ? seen + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+double EpochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The system calls of bursts of motion: how many each motion cost (those entered from when it
+// was sent until the next one was), and all of them by name.
+struct Bursts {
+    std::vector<double> eachMotion;
+    std::map<std::string, long> byName;
+    long total = 0;
+};
+
+// One burst of pointer motion over a fresh start of the program under strace, added to `bursts`.
+void MotionBurst(Server& server, const Options& options, Bursts& bursts) {
+    char log[] = "/tmp/process_probe-strace-XXXXXX";
+    const int descriptor = ::mkstemp(log);
+    if (descriptor < 0)
+        Fail("cannot make a file for strace's log");
+    ::close(descriptor);
+    Options traced = options;
+    traced.command = {const_cast<char*>("strace"),
+                      const_cast<char*>("-f"),
+                      const_cast<char*>("-ttt"),
+                      const_cast<char*>("-o"),
+                      log,
+                      const_cast<char*>("--")};
+    traced.command.insert(traced.command.end(), options.command.begin(), options.command.end());
+
+    pid_t tracer = 0;
+    const Started started = StartAndWait(server, traced, tracer);
+    // The pointer comes into the window first, and what that brings settles.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (std::system("xdotool mousemove 5 5") != 0)
+        Fail("xdotool failed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // Each motion to a new place inside the 800 x 600 picture, once the program waits again
+    // after the last: every motion is a wake-up of its own, as at the pace of a hand.
+    std::vector<double> sent;
+    for (int index = 1; index <= options.events; ++index) {
+        const std::string command = "xdotool mousemove --sync " +
+                                    std::to_string(20 + index * 7 % 760) + " " +
+                                    std::to_string(20 + index * 13 % 560);
+        const long runs = RunCount(started.owner);
+        sent.push_back(EpochSeconds());
+        if (std::system(command.c_str()) != 0)
+            Fail("xdotool failed");
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(options.intervalMs));
+        WaitUntilHandled(started.owner, runs);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sent.push_back(EpochSeconds()); // the end of the last motion's time
+
+    // The program ends on SIGTERM as from a terminal; strace ends with it.
+    ::kill(started.owner, SIGTERM);
+    bool ended = false;
+    for (int waited = 0; waited < 500 && !ended; ++waited) {
+        ended = ::waitpid(tracer, nullptr, WNOHANG) == tracer;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended)
+        Stop(tracer);
+    const std::vector<Call> calls = CallsBetween(log, sent.front(), sent.back());
+    ::unlink(log);
+    std::vector<double> counts(sent.size() - 1, 0);
+    for (const Call& call : calls) {
+        const auto slot = std::upper_bound(sent.begin(), sent.end(), call.time) - sent.begin() - 1;
+        if (slot >= 0 && slot < static_cast<long>(counts.size()))
+            ++counts[static_cast<std::size_t>(slot)];
+        ++bursts.byName[call.name];
+        ++bursts.total;
+    }
+    bursts.eachMotion.insert(bursts.eachMotion.end(), counts.begin(), counts.end());
+}
+
+void PrintMotion(const std::string& prefix, const Bursts& bursts) {
+    const double motions = static_cast<double>(std::max<std::size_t>(1, bursts.eachMotion.size()));
+    Print((prefix + "motions").c_str(), static_cast<double>(bursts.eachMotion.size()));
+    Print((prefix + "calls_per_motion_median").c_str(), Median(bursts.eachMotion));
+    Print((prefix + "calls_per_motion_mean").c_str(), static_cast<double>(bursts.total) / motions);
+    Print((prefix + "calls_per_motion_max").c_str(),
+          *std::max_element(bursts.eachMotion.begin(), bursts.eachMotion.end()));
+    for (const auto& [name, count] : bursts.byName)
+        Print((prefix + "per_motion." + name).c_str(), static_cast<double>(count) / motions);
+}
+
+int Motion(const Options& options) {
+    Server server;
+    Options versus = options;
+    versus.command = options.versus;
+    if (options.versusFrame)
+        versus.frame = options.versusFrame;
+    const bool interleaved = !options.versus.empty();
+    Bursts ours;
+    Bursts theirs;
+    for (int run = 0; run < options.runs; ++run) {
+        // In turn, the one that goes first alternating.
+        if (interleaved && run % 2 == 1)
+            MotionBurst(server, versus, theirs);
+        MotionBurst(server, options, ours);
+        if (interleaved && run % 2 == 0)
+            MotionBurst(server, versus, theirs);
+    }
+    Print("bursts", options.runs);
+    Print("motions_per_burst", options.events);
+    PrintMotion("", ours);
+    if (!interleaved)
+        return 0;
+    PrintMotion("versus_", theirs);
+    Print("calls_ratio", Median(ours.eachMotion) / Median(theirs.eachMotion));
+    Print("mean_ratio", static_cast<double>(ours.total) /
+                            static_cast<double>(std::max(1L, theirs.total)) *
+                            static_cast<double>(theirs.eachMotion.size()) /
+                            static_cast<double>(std::max<std::size_t>(1, ours.eachMotion.size())));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -473,5 +700,7 @@ int main(int argc, char** argv) {
         return Startup(options);
     if (options.mode == "idle")
         return Idle(options);
+    if (options.mode == "motion")
+        return Motion(options);
     Fail("unknown mode " + options.mode);
 }

@@ -263,6 +263,17 @@ need not match the probe's figures."""),
             keyvalue("startup-floor.txt", "versus_vm_hwm_median_kb", TO_MB), "MB", 2),
         Row("  editor / floor", keyvalue("startup-floor.txt", "vm_hwm_ratio"), "×", 3,
             at_most(1.1)),
+        Row(lambda r: "System calls per mouse motion, editor (median over "
+            f"{r.keyvalues('motion-floor.txt').get('motions', 0):.0f} motions, in bursts in turn "
+            "with the floor)", keyvalue("motion-floor.txt", "calls_per_motion_median"), "", 1),
+        Row("System calls per mouse motion, floor program (median)",
+            keyvalue("motion-floor.txt", "versus_calls_per_motion_median"), "", 1),
+        Row("  editor / floor", keyvalue("motion-floor.txt", "calls_ratio"), "×", 3,
+            at_most(1.0)),
+        Row("  mean over all motions, editor",
+            keyvalue("motion-floor.txt", "calls_per_motion_mean"), "", 2),
+        Row("  mean over all motions, floor",
+            keyvalue("motion-floor.txt", "versus_calls_per_motion_mean"), "", 2),
         Row("Start to first frame beside 100,000 .pkr files (median)",
             keyvalue("startup-folder.txt", "frame_median_ms"), "ms", 1),
         Row("Start to first frame in an empty folder (median, in turn)",
@@ -277,20 +288,36 @@ need not match the probe's figures."""),
             "ms", 1),
         Row("Load click to list drawn, empty folder (median)",
             gbench("folder.json", "LoadClickToListDrawn/0", scale=MS), "ms", 2),
-        Row("Memory with the panel open, growth per name (100,000 names)",
-            gbench("folder.json", "LoadClickToListDrawn/100000", field="rss_bytes_per_name"),
+        Row("Memory with the panel open, growth per name (100,000 names): heap in use",
+            gbench("folder.json", "LoadClickToListDrawn/100000", field="heap_bytes_per_name"),
             "bytes", 1, at_most(64)),
+        Row("  resident size, first open (a process of its own)",
+            keyvalue("folder-memory.txt", "rss_first_open_bytes_per_name"), "bytes", 1,
+            at_most(64)),
+        Row(lambda r: "  resident size, the largest over "
+            f"{r.keyvalues('folder-memory.txt').get('opens', 0):.0f} opens",
+            keyvalue("folder-memory.txt", "rss_most_bytes_per_name"), "bytes", 1, at_most(64)),
     ], method="""
 The floor (`bench/floor`) is the smallest SDL2 program with the same kind of first frame: SDL
 video, SDL_ttf with the editor's built-in font opened, a borderless window covering the desktop,
 framebuffer acceleration off, one 800 × 600 RGB565 surface blitted, then an idle SDL_WaitEvent
 loop. `process_probe startup --versus` starts the editor and the floor in turn (which goes first
 alternates), after one warm-up start of each, and reads each one's VmHWM 0.3 s after its first
-frame. The folder figures start two copies of the editor in turn, one beside 100,000 empty
-`level-NNNNNN.pkr` files and one alone. `bench/folder_bench` runs the editor in its own process
+frame. For the system calls per mouse motion, `process_probe motion` starts each program
+under `strace -f`, and after its first frame has xdotool move the pointer 100 times over the
+window, each motion to a new place and the next one only once the program has run and sleeps
+in its event wait again (seen in `/proc/PID/schedstat`, `stat` and `syscall`), so that every
+motion wakes it on its own; a motion's calls are those of every thread entered from when it was
+sent until the next one was (0.3 s after the last). The mean also counts what other events the
+X server sent now and then during the bursts. The folder figures start two copies of the editor in turn, one beside
+100,000 empty `level-NNNNNN.pkr` files and one alone. `bench/folder_bench` runs the editor in its own process
 with that many files in its folder: a click on Load, then the idle pass that presents the panel
-and its list; the panel is closed between iterations (not timed). The growth per name is VmRSS
-after the first open less VmRSS before it, over the number of names."""),
+and its list; the panel is closed between iterations (not timed). The growth per name is, over
+the number of names: the heap in use (glibc's `mallinfo2`, arena and separately mapped blocks)
+with the panel first shown less before it, in that process; and VmRSS with the panel shown less
+before the first open, in a process of its own (`folder_bench --memory`), since memory a process
+once touched stays resident: at the first open, and the largest over repeated opens, each
+closed again before the next."""),
 
     Section("Frames on the X display (16-bit)", [
         Row("memcpy of the 960,000-byte frame", gbench("frame-x11.json", "Memcpy960000"), "µs", 1),

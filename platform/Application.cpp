@@ -26,6 +26,16 @@ MouseButtonEvent Localised(MouseButtonEvent event, const Control& control) {
     return event;
 }
 
+// Takes the next event the last wait already fetched, without asking the display server again
+// (the next wait does that). SDL marks the end of what one pump fetched with an event of its own
+// that it drops unseen; it is left in the queue, since a wait that finds it gone pumps twice.
+bool TakeQueuedEvent(SDL_Event& event) {
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
+        return false;
+    // The first queued event of the type seen is the one seen.
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, event.type, event.type) > 0;
+}
+
 } // namespace
 
 void ReportOutOfMemory(const std::string& title) {
@@ -133,13 +143,11 @@ void Application::waitAndDispatch() {
     }
 
     SDL_Event event;
-    int got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+    bool got = (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) != 0;
     while (got && !m_quitting) {
         if (auto translated = TranslateEvent(event, m_display.mapping()))
             deliver(*translated);
-        // What the wait already fetched is taken from the queue without asking the display
-        // server again: the next wait does that.
-        got = SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+        got = TakeQueuedEvent(event);
     }
 
     if (blinking && Clock::now() >= m_nextBlink) {

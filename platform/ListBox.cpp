@@ -4,9 +4,23 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// A long list arrives built from buffers freed just before it (the folder read, its sort, the
+// list it replaces). glibc's allocator keeps freed memory resident for later use: a folder of
+// 100,000 levels opened a few times left the program 12 MB larger for as long as it ran, six
+// times what the list holds. What is free goes back to the system at once.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 constexpr Pixel ButtonFace = Rgb565(192, 192, 192);
 constexpr Pixel ButtonHighlight = Rgb565(255, 255, 255);
@@ -123,6 +137,7 @@ void ListBox::setItems(std::string text, std::vector<std::uint32_t> ends) {
     const bool hadSelection = m_selectedIndex.has_value();
     m_itemText = std::move(text);
     m_itemEnds = std::move(ends);
+    ReturnFreedMemory();
     m_selectedIndex.reset();
     m_topIndex = 0;
     m_tracking = Tracking::None;

@@ -10,8 +10,8 @@
 //
 // What must hold whatever the input:
 // - after every event and idle pass, each cell that changed holds 0 to 4 (a click), the record
-//   for that cell of a level file in the folder (a load), or its old value with the low-order
-//   bytes of a record cut short;
+//   for that cell of a level file in the folder (a load), its old value with the low-order
+//   bytes of a record cut short, or, after an undo or redo key, a value it has held;
 // - after every step that may have saved, every file in the scratch folder is a seeded file as
 //   it was, or a level saved under a name that was in the name field: exactly 1056 bytes, each
 //   record a value its cell has held. A read-only level is never written, and no temporary file
@@ -177,7 +177,9 @@ Bytes Content(const SeedEntry& seed, std::size_t fileIndex) {
 // What each cell may come to hold. A click puts 0 to 4 there; a load puts the file's record for
 // the cell there, from a seeded file or from one the editor saved; a file cut inside the cell's
 // record replaces only the cell's low-order bytes. A level the editor saves holds, in each
-// record, a value that its cell has held.
+// record, a value that its cell has held. An undo or redo puts back values the cells have held.
+enum class Change { Any, UndoOrRedo };
+
 class CellValues {
 public:
     CellValues() {
@@ -199,10 +201,11 @@ public:
     }
 
     // Whether one event may change the cell from `before` to `after`; remembers what it held.
-    bool change(std::size_t cell, TileType before, TileType after) {
+    bool change(std::size_t cell, TileType before, TileType after, Change kind) {
         if (before == after)
             return true;
-        bool allowed = level::IsTileType(after) || m_fromFiles[cell].count(after) != 0;
+        bool allowed = level::IsTileType(after) || m_fromFiles[cell].count(after) != 0 ||
+                       (kind == Change::UndoOrRedo && hasHeld(cell, after));
         for (const Partial& partial : m_partials[cell])
             allowed |= ((static_cast<std::uint32_t>(before) & ~partial.mask) | partial.bits) ==
                        static_cast<std::uint32_t>(after);
@@ -231,6 +234,17 @@ private:
     std::array<std::vector<Partial>, level::kCellCount> m_partials;
     std::array<std::set<TileType>, level::kCellCount> m_heldValues;
 };
+
+// Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z.
+bool IsUndoOrRedo(const Event& event) {
+    const auto* key = std::get_if<platform::KeyEvent>(&event);
+    if (key == nullptr)
+        return false;
+    constexpr auto control = static_cast<platform::Modifiers>(Modifier::Control);
+    constexpr auto shift = static_cast<platform::Modifiers>(Modifier::Shift);
+    return (key->modifiers == control && (key->key == Key::Z || key->key == Key::Y)) ||
+           (key->modifiers == (control | shift) && key->key == Key::Z);
+}
 
 // The kind of an event, for the counts printed at the end.
 const char* KindOf(const Event& event) {
@@ -326,8 +340,9 @@ private:
 
     // The rules.
     void seedFolder();
-    // Checks the changes of the grid since `before`.
-    std::vector<std::string> gridProblems(const level::LevelGrid& before);
+    // Checks the changes of the grid since `before`, made by an event of that kind.
+    std::vector<std::string> gridProblems(const level::LevelGrid& before,
+                                          Change kind = Change::Any);
     void idlePass();
     std::vector<std::string> folderProblems();
     std::vector<std::string> buttonProblems() const;
@@ -461,6 +476,7 @@ void RandomRun::deliver(const Event& event) {
         m_recent.pop_front();
     const level::LevelGrid gridBefore = m_form->levelGrid();
     const platform::MessageBox* boxBefore = m_application->messageBox();
+    const Change kind = IsUndoOrRedo(event) ? Change::UndoOrRedo : Change::Any;
     const bool savingByEnter = std::holds_alternative<platform::KeyEvent>(event) &&
                                std::get<platform::KeyEvent>(event).key == Key::Enter &&
                                boxBefore == nullptr &&
@@ -477,7 +493,9 @@ void RandomRun::deliver(const Event& event) {
         length > platform::LineEdit::MaximumLength)
         report("after an event: name field",
                {"the name field holds " + std::to_string(length) + " bytes"});
-    if (report("after an event: level grid", gridProblems(gridBefore))) {
+    if (kind == Change::UndoOrRedo && !(gridBefore == m_form->levelGrid()))
+        ++m_counts["undos and redos that changed the level"];
+    if (report("after an event: level grid", gridProblems(gridBefore, kind))) {
         int changed = 0;
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
             changed += gridBefore.cell(cell) != m_form->levelGrid().cell(cell) ? 1 : 0;
@@ -599,6 +617,29 @@ Key RandomRun::randomKey(platform::Modifiers& modifiers) {
         Key::Delete, Key::Tab,   Key::PageUp, Key::PageDown, Key::Insert, Key::Unknown};
     static const std::vector<Key> clipboard = {Key::A, Key::C, Key::X, Key::V};
     modifiers = 0;
+    // Undo, redo (both ways), a tile type by its digit (and the digits past the last type), the
+    // type under the pointer; now and then with a modifier too many.
+    if (chance(0.2)) {
+        const int which = uniform(0, 4);
+        if (which <= 1)
+            modifiers = static_cast<unsigned>(Modifier::Control);
+        if (which == 2)
+            modifiers =
+                static_cast<unsigned>(Modifier::Control) | static_cast<unsigned>(Modifier::Shift);
+        if (chance(0.05))
+            modifiers |= static_cast<unsigned>(Modifier::Alt);
+        switch (which) {
+        case 0:
+        case 2:
+            return Key::Z;
+        case 1:
+            return Key::Y;
+        case 3:
+            return static_cast<Key>('0' + uniform(0, 9));
+        default:
+            return Key::Q;
+        }
+    }
     if (chance(0.15))
         modifiers |= static_cast<unsigned>(Modifier::Shift);
     if (chance(0.1))
@@ -789,12 +830,12 @@ std::vector<Event> RandomRun::nextEvents() {
                                               : platform::ExposeKind::SurfaceRecreated}};
 }
 
-std::vector<std::string> RandomRun::gridProblems(const level::LevelGrid& before) {
+std::vector<std::string> RandomRun::gridProblems(const level::LevelGrid& before, Change kind) {
     std::vector<std::string> problems;
     const level::LevelGrid& grid = m_form->levelGrid();
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
-        if (!m_cellValues.change(static_cast<std::size_t>(cell), before.cell(cell),
-                                 grid.cell(cell)))
+        if (!m_cellValues.change(static_cast<std::size_t>(cell), before.cell(cell), grid.cell(cell),
+                                 kind))
             problems.push_back("cell " + std::to_string(cell) + " went from " +
                                std::to_string(before.cell(cell)) + " to " +
                                std::to_string(grid.cell(cell)) +
