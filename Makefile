@@ -2,20 +2,21 @@
 # Both install the Debian packages the build needs when any is missing, configure CMake into
 # build/ and build; `run` then starts a copy of the editor from levels/ (which no target
 # deletes, so the levels saved there survive `make clean`), `test` runs every test through
-# CTest: the Release build, the level readers' fuzzers for a minute, then the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, one phase after the other (also under
-# -j). `make bench` measures and writes docs/performance.md; `make package` builds the Debian
+# CTest: the Release build, the level readers' fuzzers for a minute, the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build (its libraries built
+# once into .cache) and its tests under Wine, one phase after the other (also under -j). `make bench` measures and writes docs/performance.md; `make package` builds the Debian
 # package and checks it with lintian.
 
 PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
             imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
             libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
-            man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 wine64 wine zip unzip
+            man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 libz-mingw-w64-dev \
+            ninja-build wine64 wine zip unzip
 BUILD    := build
 LEVELS   := levels
 SANITIZE := build-sanitize
 WINDOWS  := build-windows
-# SDL2, SDL2_ttf and FreeType built for Windows once; `make clean` keeps them.
+# SDL2, SDL2_ttf, FreeType and libpng built for Windows once; `make clean` keeps them.
 WINDOWS_THIRD_PARTY := .cache/windows-third-party
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -94,13 +95,14 @@ windows-third-party: setup
 
 $(WINDOWS)/CMakeCache.txt: | windows-third-party
 	cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DPELKAR_LINUX_BUILD=$(CURDIR)/$(BUILD)
 
 windows: setup windows-third-party $(WINDOWS)/CMakeCache.txt
 	cmake --build $(WINDOWS) -j $(JOBS)
 
-# The level tests built for Windows, then the real-window tests of the Linux build driving the
-# Windows program (labelled wine).
+# The level tests built for Windows and the tool's tests against pelkar-level.exe, under Wine,
+# then the real-window tests of the Linux build driving the Windows program (labelled wine).
 test-windows: windows build
 	cd $(WINDOWS) && $(CTEST)
 	cd $(BUILD) && ctest --output-on-failure -L wine --repeat until-pass:2
@@ -113,8 +115,7 @@ dist: build windows
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
 	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip
 
-# The Windows phase (test-windows) is its own target for now, not part of `make test`.
-test: test-release fuzz test-sanitize
+test: test-release fuzz test-sanitize test-windows
 
 bench: build
 	bench/run

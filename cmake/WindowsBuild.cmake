@@ -8,6 +8,9 @@ find_program(PELKAR_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROO
 if(PELKAR_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${PROJECT_SOURCE_DIR}/windows/wine-run;${CMAKE_BINARY_DIR}/wine-prefix)
+elseif(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)
+  message(FATAL_ERROR "Wine not found: the Windows build's tests run under it (make setup "
+                      "installs wine64), or configure with -DBUILD_TESTING=OFF")
 endif()
 
 # The static SDL libraries go by the names the shared ones have on Linux.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes the archives of `make dist`, each unpacking into one folder that is the program's folder
 # (where it saves its levels): the program, the README and the licence texts of what is built
-# into it.
+# into it; the Windows one also holds the command-line level tool, pelkar-level.exe.
 #   cmake/make-dist.sh VERSION LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER
 # An empty build folder leaves that archive out.
 set -eu
@@ -36,11 +36,14 @@ fi
 if [ -n "$windows" ]; then
     name=pelkar-editor-$version-windows-x86_64
     start "$name"
-    cp "$windows/pelkar-editor.exe" "$stage/$name/"
+    cp "$windows/pelkar-editor.exe" "$windows/pelkar-level.exe" "$stage/$name/"
     licences=$stage/$name/licences
     cp "$third"/libsdl2-[0-9]*/LICENSE.txt "$licences/SDL2.txt"
     cp "$third"/libsdl2-ttf-[0-9]*/LICENSE.txt "$licences/SDL2_ttf.txt"
     cp "$third"/freetype-[0-9]*/docs/FTL.TXT "$licences/FreeType.txt"
+    # libpng and zlib, in pelkar-level.exe.
+    cp "$third"/libpng1.6-[0-9]*/LICENSE "$licences/libpng.txt"
+    cp /usr/share/doc/libz-mingw-w64-dev/copyright "$licences/zlib.txt"
     # The C and C++ runtimes and winpthreads, linked in statically.
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/GCC-runtime.txt"
     cp /usr/share/doc/mingw-w64-common/copyright "$licences/mingw-w64-runtime.txt"

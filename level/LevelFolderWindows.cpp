@@ -3,25 +3,16 @@
 #include "level/LevelFolder.h"
 
 #include "level/IoError.h"
-#include "level/LetterCase.h"
+#include "level/LevelList.h"
 #include "level/WindowsSystem.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <string_view>
-#include <utility>
 
 namespace level {
 
 namespace {
-
-bool IsLevelFileName(std::string_view name) {
-    constexpr std::string_view kExtension = ".pkr";
-    return name.size() > kExtension.size() &&
-           EqualIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
-}
 
 struct SearchCloser {
     HANDLE search;
@@ -42,7 +33,7 @@ PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
         ThrowLastWindowsError();
     }
     const SearchCloser closer{search};
-    std::vector<std::pair<std::string, std::string>> levels; // folded name, name
+    LevelNameList levels;
     do {
         if (found.dwFileAttributes & kLeftOut) {
             continue;
@@ -54,33 +45,13 @@ PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
             continue; // a name no UTF-8 can hold could not be opened again
         }
         if (IsLevelFileName(name)) {
-            levels.emplace_back(FoldCase(name), std::move(name));
+            levels.add(name);
         }
     } while (::FindNextFileW(search, &found));
     if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES) {
         throw IoError(IoCodeFromWindowsError(error));
     }
-    std::ranges::sort(levels);
-
-    PackedNames packed;
-    packed.ends.reserve(levels.size());
-    for (const auto& [folded, name] : levels) {
-        packed.text += name;
-        packed.ends.push_back(static_cast<std::uint32_t>(packed.text.size()));
-    }
-    return packed;
-}
-
-std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
-    const PackedNames packed = ListLevelFilesPacked(folder);
-    std::vector<std::string> names;
-    names.reserve(packed.ends.size());
-    std::uint32_t start = 0;
-    for (const std::uint32_t end : packed.ends) {
-        names.push_back(packed.text.substr(start, end - start));
-        start = end;
-    }
-    return names;
+    return levels.sorted();
 }
 
 void EnterFolder(const std::filesystem::path& folder) {

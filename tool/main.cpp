@@ -10,6 +10,7 @@
 #include "screen/DXImageList.h"
 #include "screen/GridArea.h"
 #include "tool/PngFile.h"
+#include "tool/StandardStreams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -371,6 +372,7 @@ int Run(std::span<const std::string> words) {
 } // namespace
 
 int main(int argc, char** argv) {
+    UseBinaryStandardStreams();
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     try {
         return Run(words);

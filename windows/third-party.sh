@@ -1,8 +1,11 @@
 #!/bin/sh
-# Builds FreeType, SDL2 and SDL2_ttf for 64-bit Windows from Debian's own source packages (the
-# versions this Debian ships), as static libraries, into a cache folder that `make clean` keeps:
+# Builds FreeType, SDL2, SDL2_ttf and libpng for 64-bit Windows from Debian's own source packages
+# (the versions this Debian ships), as static libraries, into a cache folder that `make clean`
+# keeps:
 #   windows/third-party.sh [cache folder]     (default .cache/windows-third-party)
-# Each library is built once: a stamp in the prefix names the source version it was built from.
+# zlib is Debian's own build for mingw-w64 (libz-mingw-w64-dev). Each library is built once: a
+# stamp in the prefix names the source version and the options it was built with. Each library
+# is configured with only what the programs use, which keeps the build to minutes.
 # A deb-src entry for the same archive as the system's deb entries is added when none exists.
 set -eu
 
@@ -62,16 +65,30 @@ fetch() {
     echo "$folder"
 }
 
-# Configures, builds and installs one CMake project with the mingw-w64 toolchain.
+# Ninja when there is one (make setup installs it), make otherwise.
+if command -v ninja >/dev/null 2>&1; then
+    generator=Ninja
+else
+    generator="Unix Makefiles"
+fi
+
+# Configures, builds and installs one CMake project with the mingw-w64 toolchain. A build recipe
+# of this tree (windows/freetype) counts among its options, and so does $depends: the options
+# of a library it is built against. Leaves the options in $built.
 build() {
     name=$1 source=$2
     shift 2
-    stamp=$prefix/.built-$name-$(basename "$source")
+    recipe=
+    case $source in "$root"/*) recipe=$(cksum <"$source/CMakeLists.txt") ;; esac
+    options=$(echo "$* $recipe ${depends:-}" | cksum | cut -d' ' -f1)
+    built=$options
+    stamp=$prefix/.built-$name-$(basename "$source")-$options
     [ -f "$stamp" ] && return 0
-    echo "Building $name for Windows from $(basename "$source")"
+    echo "Building $name for Windows"
     rm -rf "$builds/$name"
+    rm -f "$prefix"/.built-"$name"-*
     mkdir -p "$builds"
-    cmake -S "$source" -B "$builds/$name" -G "Unix Makefiles" \
+    cmake -S "$source" -B "$builds/$name" -G "$generator" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$builds/$name.log" 2>&1 ||
         { cat "$builds/$name.log"; exit 1; }
@@ -90,15 +107,32 @@ fi
 freetype=$(fetch freetype)
 sdl=$(fetch libsdl2)
 sdl_ttf=$(fetch libsdl2-ttf)
+png=$(fetch libpng1.6)
 
-# FreeType with its own zlib and nothing else: the editor renders one TrueType font.
-build freetype "$freetype" \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON
+# FreeType with only what one TrueType font needs (windows/freetype/CMakeLists.txt).
+build freetype "$root/windows/freetype" -DFREETYPE_SOURCE="$freetype"
+freetype_built=$built
 
+# SDL2 with what platform/ calls: video (the window, its surface drawn without a renderer,
+# cursors, message boxes, clipboard), events, timers, threads, RWops, and the dynamic loading
+# the Windows video driver needs. No audio, joysticks, haptics, sensors, power, locale or
+# renderers (software, OpenGL, Direct3D): the window's surface goes through GDI.
 build sdl2 "$sdl" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL_CCACHE=OFF \
+    -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
+    -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF \
+    -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF -DSDL_VULKAN=OFF \
+    -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF \
+    -DSDL_DUMMYAUDIO=OFF -DSDL_VIRTUAL_JOYSTICK=OFF
+sdl2_built=$built
 
+depends="$freetype_built $sdl2_built"
 build sdl2_ttf "$sdl_ttf" \
     -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
     -DCMAKE_PREFIX_PATH="$prefix"
+
+depends=
+# libpng for pelkar-level, over the static zlib of libz-mingw-w64-dev (the toolchain file
+# asks for the static one).
+build libpng "$png" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF

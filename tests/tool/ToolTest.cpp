@@ -28,7 +28,13 @@ using window_test::RgbImage;
 using window_test::writeWholeFile;
 namespace fs = std::filesystem;
 
-const std::string kTool = TOOL_PATH;
+// The program built here, or another build of it that PELKAR_LEVEL_PROGRAM names: the Windows
+// build runs these tests against its pelkar-level.exe through a script that starts it in Wine.
+std::string ToolPath() {
+    const char* other = std::getenv("PELKAR_LEVEL_PROGRAM");
+    return other != nullptr && *other != '\0' ? other : TOOL_PATH;
+}
+const std::string kTool = ToolPath();
 
 // The cells as a level file's bytes.
 std::string LevelFile(const std::vector<std::int32_t>& cells) {

@@ -1,0 +1,4 @@
+#include "tool/StandardStreams.h"
+
+// POSIX streams never translate bytes.
+void UseBinaryStandardStreams() {}
