@@ -23,7 +23,8 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Every test but the real-window ones runs once: its first failure fails the run. The real-window
 # tests (label `window`) run afterwards through tests/run-window-tests, which runs one that fails
 # once more (ctest -L window --repeat until-pass:2) and names every test that needed it.
-# The Wine tests (label `wine`) run in the test-windows phase.
+# The Wine real-window tests (label `wine`) run the same way, one at a time, in the test-windows
+# phase.
 CTEST    := ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'window|wine'
 WINDOW_TESTS := $(CURDIR)/tests/run-window-tests
 SANITIZER_ASAN := detect_leaks=1:abort_on_error=1
@@ -105,7 +106,7 @@ windows: setup windows-third-party $(WINDOWS)/CMakeCache.txt
 # then the real-window tests of the Linux build driving the Windows program (labelled wine).
 test-windows: windows build
 	cd $(WINDOWS) && $(CTEST)
-	cd $(BUILD) && ctest --output-on-failure -L wine --repeat until-pass:2
+	$(WINDOW_TESTS) $(BUILD) 1 wine
 
 # The archives for users, each checked by unpacking it into an empty folder, starting the
 # program there and saving a level into that folder.

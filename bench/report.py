@@ -500,6 +500,9 @@ def wine_section(results):
     starts = lambda r: r.keyvalues("startup-wine.txt").get("runs", 0)
     return Section("Windows build under Wine", [
         Row("pelkar-editor.exe, as built", keyvalue("wine.txt", "exe_bytes"), "bytes", 0),
+        Row("  stripped of its symbols", keyvalue("wine.txt", "editor_stripped_bytes"), "bytes", 0),
+        Row("pelkar-level.exe, as built", keyvalue("wine.txt", "level_bytes"), "bytes", 0),
+        Row("  stripped of its symbols", keyvalue("wine.txt", "level_stripped_bytes"), "bytes", 0),
         Row(lambda r: f"Start to first frame under Wine (median of {starts(r):.0f})",
             keyvalue("startup-wine.txt", "frame_median_ms"), "ms", 1),
         Row("  slowest start", keyvalue("startup-wine.txt", "frame_max_ms"), "ms", 1),
