@@ -583,8 +583,9 @@ def table(results, sections, with_compare):
             goal, verdict = "", ""
             if row.goal is not None:
                 limit = row.goal.value(results)
-                goal = row.goal.text or "≤ " + number(limit, 0 if limit == int(limit) else 1,
-                                                      row.unit)
+                # As many decimals as the limit has, up to two, so that 1.05 is not shown as 1.1.
+                decimals = len(f"{limit:.2f}".rstrip("0").partition(".")[2])
+                goal = row.goal.text or "≤ " + number(limit, decimals, row.unit)
                 if value is None:
                     verdict = "not measured"
                 else:
