@@ -375,12 +375,19 @@ void PrintFigures(const std::string& prefix, const Figures& figures) {
         print("vm_hwm_median_kb", Median(figures.peakKb));
 }
 
-int Startup(const Options& options) {
-    Server server;
+// The options for the program measured beside the first (--versus): its command and its own
+// first-frame pixel where one was given.
+Options VersusOptions(const Options& options) {
     Options versus = options;
     versus.command = options.versus;
     if (options.versusFrame)
         versus.frame = options.versusFrame;
+    return versus;
+}
+
+int Startup(const Options& options) {
+    Server server;
+    const Options versus = VersusOptions(options);
     const bool interleaved = !options.versus.empty();
     Figures ours;
     Figures theirs;
@@ -710,10 +717,7 @@ void PrintMotion(const std::string& prefix, const Bursts& bursts) {
 
 int Motion(const Options& options) {
     Server server;
-    Options versus = options;
-    versus.command = options.versus;
-    if (options.versusFrame)
-        versus.frame = options.versusFrame;
+    const Options versus = VersusOptions(options);
     const bool interleaved = !options.versus.empty();
     Bursts ours;
     Bursts theirs;
