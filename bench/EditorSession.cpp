@@ -1,22 +1,8 @@
 #include "EditorSession.h"
 
-#include <SDL.h>
-
 #include <stdexcept>
 
 namespace bench {
-
-namespace {
-
-// The window SDL made for the display; the program never hands it out.
-SDL_Window* EditorWindow() {
-    for (Uint32 id = 1; id < 64; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            return window;
-    return nullptr;
-}
-
-} // namespace
 
 EditorSession::EditorSession() : m_folder("editor-bench") {
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
@@ -37,18 +23,7 @@ void EditorSession::start() {
 }
 
 std::string EditorSession::framebufferDescription() const {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::string text = driver ? driver : "no driver";
-    SDL_Window* window = EditorWindow();
-    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!surface)
-        return text + ", no framebuffer";
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 &&
-                        m_application->display().mapping().scale == 1;
-    text += ", " + std::to_string(surface->w) + "x" + std::to_string(surface->h) + " " +
-            SDL_GetPixelFormatName(surface->format->format) +
-            (direct ? ", composed in place" : ", composed then converted");
-    return text;
+    return m_application->display().framebufferDescription();
 }
 
 } // namespace bench

@@ -3,6 +3,7 @@
 #include "platform/FailureReport.h"
 #include "platform/FullScreen.h"
 #include "platform/Sdl.h"
+#include "platform/SharedFramebuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -67,8 +68,12 @@ std::optional<Point> PictureMapping::toPicture(Point windowPosition) const {
 
 struct Display::State {
     WindowPointer window;
+    // The framebuffer the server reads by itself, when it has one; the window's own otherwise.
+    // Made after the window and let go before it.
+    std::unique_ptr<SharedFramebuffer> shared;
     CursorPointer cursor;
-    SDL_Surface* lastSurface = nullptr; // owned by the window
+    SDL_Surface* lastSurface = nullptr; // owned by the window or by `shared`
+    bool lastSurfaceShared = false;
     Size lastSurfaceSize;
     // Only for a framebuffer that is not 16-bit RGB565 at scale 1: the picture is composed
     // here, then scaled or converted into the framebuffer. Empty otherwise.
@@ -197,6 +202,7 @@ void Display::open(const std::string& title) {
     if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
         m_refreshRate = current.refresh_rate;
     m_state->window = std::move(window);
+    m_state->shared = SharedFramebuffer::ForWindow(m_state->window.get());
     m_state->mode = chosen;
     m_state->lastSurface = nullptr;
     if (m_state->cursor)
@@ -205,6 +211,7 @@ void Display::open(const std::string& title) {
 
 void Display::close() {
     // Destroying a full-screen window gives the desktop its own display mode back.
+    m_state->shared.reset();
     m_state->window.reset();
     m_state->lastSurface = nullptr;
     m_state->fullScreenPending = false;
@@ -259,11 +266,23 @@ std::optional<Point> Display::pointerPosition() const {
 Display::SurfaceState Display::checkSurface() {
     if (!isOpen())
         return SurfaceState::Unchanged;
-    SDL_Surface* surface = SDL_GetWindowSurface(m_state->window.get());
+    SDL_Surface* surface = nullptr;
+    if (m_state->shared) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(m_state->window.get(), &width, &height);
+        surface = m_state->shared->surface({width, height});
+        if (!surface) // the window's own framebuffer from now on
+            m_state->shared.reset();
+    }
+    const bool shared = surface != nullptr;
+    if (!surface)
+        surface = SDL_GetWindowSurface(m_state->window.get());
     if (!surface)
         return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize)
+    if (surface == m_state->lastSurface && shared == m_state->lastSurfaceShared &&
+        surfaceSize == m_state->lastSurfaceSize)
         return SurfaceState::Unchanged;
 
     // Everything the new framebuffer needs is made before any state changes, so that a failed
@@ -288,6 +307,7 @@ Display::SurfaceState Display::checkSurface() {
     const SurfaceState state =
         m_state->lastSurface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->lastSurface = surface;
+    m_state->lastSurfaceShared = shared;
     m_state->lastSurfaceSize = surfaceSize;
     m_state->direct = direct;
     m_state->picture = std::move(picture);
@@ -321,7 +341,9 @@ Display::PresentResult Display::present(const Composer& compose, std::span<const
         return toShow.empty() ? PresentResult::Shown : PresentResult::NotShown;
 
     if (!toCompose.empty()) {
+        // The server may still be copying from a shared framebuffer.
         if (!callAllowed(FramebufferCall::Lock) ||
+            (m_state->lastSurfaceShared && !m_state->shared->waitUntilCopied()) ||
             (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
             return PresentResult::NotShown;
         ++m_state->compositions;
@@ -403,9 +425,30 @@ bool Display::show(std::span<const Rect> areas) {
         shown.push_back({m_mapping.offset.x + area.x * m_mapping.scale,
                          m_mapping.offset.y + area.y * m_mapping.scale,
                          area.width * m_mapping.scale, area.height * m_mapping.scale});
-    return callAllowed(FramebufferCall::Update) &&
-           SDL_UpdateWindowSurfaceRects(m_state->window.get(), shown.data(),
+    if (!callAllowed(FramebufferCall::Update))
+        return false;
+    if (m_state->lastSurfaceShared)
+        return m_state->shared->show(shown);
+    return SDL_UpdateWindowSurfaceRects(m_state->window.get(), shown.data(),
                                         static_cast<int>(shown.size())) == 0;
+}
+
+void Display::waitUntilShown() {
+    if (m_state->shared)
+        m_state->shared->waitUntilCopied();
+}
+
+std::string Display::framebufferDescription() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string text = driver ? driver : "no driver";
+    const SDL_Surface* surface = m_state->lastSurface;
+    if (!isOpen() || !surface)
+        return text + ", no framebuffer";
+    text += m_state->lastSurfaceShared ? " shared memory, " : ", ";
+    text += std::to_string(surface->w) + "x" + std::to_string(surface->h) + " " +
+            SDL_GetPixelFormatName(surface->format->format) +
+            (m_state->direct ? ", composed in place" : ", composed then converted");
+    return text;
 }
 
 Bitmap Display::shownPicture() const {

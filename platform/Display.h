@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -92,6 +93,12 @@ public:
     // The picture as the framebuffer holds it now, read back pixel by pixel into RGB565; empty
     // before the first present.
     Bitmap shownPicture() const;
+    // Waits until the display server has copied all that was shown into the window; presents
+    // through a framebuffer the server reads by itself return before that.
+    void waitUntilShown();
+    // "x11 shared memory, 800x600 SDL_PIXELFORMAT_RGB565, composed in place" and the like: the
+    // driver, the framebuffer and the way a composed picture reaches it.
+    std::string framebufferDescription() const;
 
     // After a frame: the switch to full screen that open() left for after the first frame.
     void completeFullScreen();

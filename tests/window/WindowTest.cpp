@@ -192,6 +192,34 @@ TEST_P(EditorWindow, PaintSaveStartAfreshLoadFailAndExit) {
     EXPECT_TRUE(namesIn(workingFolder).empty()) << "the editor wrote into its working folder";
 }
 
+TEST_P(EditorWindow, AWindowLaidOverTheScreenAndTakenAwayLeavesItAsItWas) {
+    // A painted tile, then another program's window over the grid, the palette and the command
+    // buttons; once that window is gone, the editor shows all of its screen again unchanged.
+    ExpectedEditor expected(assetsFolder);
+    paint(layout::cellClickPoint(30), 3);
+    expected.paint(30, 3);
+    ASSERT_TRUE(waitForPicture(expected.screen()));
+
+    const Rectangle covered = onScreen({40, 20, 600, 500});
+    {
+        LaunchOptions cover;
+        cover.arguments = {"xmessage", "-geometry",
+                           std::to_string(covered.width) + "x" + std::to_string(covered.height) +
+                               "+" + std::to_string(covered.x) + "+" + std::to_string(covered.y),
+                           "over the editor"};
+        cover.environment = {{"DISPLAY", serverDisplay()}};
+        ChildProcess coverWindow(cover);
+        const Rectangle grid = onScreen({100, 50, 400, 150});
+        ASSERT_TRUE(waitForScreen([&grid](const RgbImage& shot) {
+            if (shot.count(grid, layout::gridLine) == 0)
+                return testing::AssertionSuccess();
+            return testing::AssertionFailure() << "the other window does not cover the grid";
+        }));
+        coverWindow.kill();
+    }
+    EXPECT_TRUE(waitForPicture(expected.screen()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, EditorWindow,
                          testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
                          screenModeName);
