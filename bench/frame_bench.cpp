@@ -76,10 +76,11 @@ void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
 }
 
 // The same callback when the whole screen has to be shown again, as when the program becomes
-// the active one again or its window is uncovered: the canvas has not changed.
+// the active one again or its window is uncovered: the event as the program gets it, then the
+// frame; nothing on the screen has changed.
 void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state) {
-        editor.application().invalidate();
+        editor.application().deliver(platform::ExposeEvent{});
         editor.form().DXTimerTimer();
     }
 }

@@ -168,16 +168,25 @@ void Application::idlePass() {
 
 void Application::present() {
     // A new framebuffer shows nothing yet: it gets the whole screen. The canvas itself lives in
-    // memory and loses nothing when the framebuffer is dropped.
+    // memory and loses nothing when the framebuffer is dropped. A framebuffer kept since the
+    // last present still holds what it showed, so showing the screen again composes nothing.
+    const Rect screen{0, 0, kPictureSize.width, kPictureSize.height};
     const bool newSurface = m_display.checkSurface() != Display::SurfaceState::Unchanged;
-    DirtyArea areas = newSurface ? DirtyArea({0, 0, kPictureSize.width, kPictureSize.height})
-                                 : std::move(m_changed);
+    const DirtyArea composed = newSurface ? DirtyArea(screen) : std::move(m_changed);
+    DirtyArea shown = composed;
+    if (m_shownAgain)
+        shown.add(screen);
+    const bool shownAgain = m_shownAgain;
     m_changed.clear();
+    m_shownAgain = false;
     m_lastPresent = std::chrono::steady_clock::now();
     const auto composer = [this](const PixelTarget& target, Rect part) { compose(target, part); };
-    if (m_display.present(composer, areas.rectangles()) == Display::PresentResult::NotShown)
-        for (const Rect& area : areas.rectangles())
+    if (m_display.present(composer, composed.rectangles(), shown.rectangles()) ==
+        Display::PresentResult::NotShown) {
+        for (const Rect& area : composed.rectangles())
             invalidate(area);
+        m_shownAgain = shownAgain;
+    }
     m_display.completeFullScreen();
 }
 
@@ -293,9 +302,13 @@ void Application::routeEvent(const Event& event) {
         }
     } else if (const auto* activation = std::get_if<ActivationEvent>(&event)) {
         m_active = activation->change == Activation::Activated;
-        invalidate();
-    } else if (std::holds_alternative<ExposeEvent>(event)) {
-        invalidate(); // either kind: the whole screen is shown again
+        showAgain();
+    } else if (const auto* expose = std::get_if<ExposeEvent>(&event)) {
+        // A framebuffer made anew holds nothing yet; one that was only uncovered holds it all.
+        if (expose->kind == ExposeKind::SurfaceRecreated)
+            invalidate();
+        else
+            showAgain();
     } else if (std::holds_alternative<QuitEvent>(event)) {
         quit(ExitStatus::Success);
     }

@@ -72,13 +72,19 @@ public:
     // Something on screen changed; the next idle pass composes and presents that area.
     void invalidate() { invalidate({0, 0, kPictureSize.width, kPictureSize.height}); }
     void invalidate(Rect area) { m_changed.add(area); }
-    bool screenChanged() const { return !m_changed.isEmpty(); }
+    // The whole screen has to be shown again although nothing on it changed (the window was
+    // uncovered, the program is the active one again): the next idle pass presents all of it
+    // from what the framebuffer holds, composing only what changed.
+    void showAgain() { m_shownAgain = true; }
+    // Whether the next idle pass has anything to compose or show.
+    bool screenChanged() const { return !m_changed.isEmpty() || m_shownAgain; }
     // The area that has changed since the last present, in screen coordinates: its bounds, and
     // the rectangles it is made of.
     Rect changedArea() const { return m_changed.bounds(); }
     std::span<const Rect> changedRectangles() const { return m_changed.rectangles(); }
-    // Composes the changed area of the screen (window, then the message box) and shows it; an
-    // area the display could not show stays changed for the next frame.
+    // Composes the changed area of the screen (window, then the message box) and shows it, with
+    // all of the screen when it is to be shown again; an area the display could not show stays
+    // for the next frame.
     void present();
     void compose(const PixelTarget& target) const { compose(target, target.bounds()); }
     void compose(const PixelTarget& target, Rect area) const;
@@ -118,6 +124,7 @@ private:
     Point m_lastPointer;
     bool m_active = true;
     DirtyArea m_changed{{0, 0, kPictureSize.width, kPictureSize.height}};
+    bool m_shownAgain = false;
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;

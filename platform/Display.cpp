@@ -300,31 +300,39 @@ Display::SurfaceState Display::checkSurface() {
     return state;
 }
 
-Display::PresentResult Display::present(const Composer& compose, std::span<const Rect> areas) {
+Display::PresentResult Display::present(const Composer& compose, std::span<const Rect> composed,
+                                        std::span<const Rect> shown) {
     if (!isOpen())
         return PresentResult::Shown;
     checkSurface(); // the caller has asked already; this only keeps the state right
-    std::vector<Rect> visible;
-    visible.reserve(areas.size());
-    for (const Rect& area : areas)
-        if (const Rect inside = area.intersected({0, 0, kPictureSize.width, kPictureSize.height});
-            !inside.isEmpty())
-            visible.push_back(inside);
+    const Rect screen{0, 0, kPictureSize.width, kPictureSize.height};
+    const auto visible = [&screen](std::span<const Rect> areas) {
+        std::vector<Rect> inside;
+        inside.reserve(areas.size());
+        for (const Rect& area : areas)
+            if (const Rect part = area.intersected(screen); !part.isEmpty())
+                inside.push_back(part);
+        return inside;
+    };
+    const std::vector<Rect> toCompose = visible(composed);
+    const std::vector<Rect> toShow = visible(shown);
     SDL_Surface* surface = m_state->lastSurface;
-    if (visible.empty() || !surface)
-        return visible.empty() ? PresentResult::Shown : PresentResult::NotShown;
+    if (toShow.empty() || !surface)
+        return toShow.empty() ? PresentResult::Shown : PresentResult::NotShown;
 
-    if (!callAllowed(FramebufferCall::Lock) ||
-        (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
-        return PresentResult::NotShown;
-    ++m_state->compositions;
-    if (m_state->direct)
-        composeDirect(compose, visible);
-    else
-        composeConverted(compose, visible);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
-    return show(visible) ? PresentResult::Shown : PresentResult::NotShown;
+    if (!toCompose.empty()) {
+        if (!callAllowed(FramebufferCall::Lock) ||
+            (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+            return PresentResult::NotShown;
+        ++m_state->compositions;
+        if (m_state->direct)
+            composeDirect(compose, toCompose);
+        else
+            composeConverted(compose, toCompose);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    }
+    return show(toShow) ? PresentResult::Shown : PresentResult::NotShown;
 }
 
 void Display::composeDirect(const Composer& compose, std::span<const Rect> areas) {

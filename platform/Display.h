@@ -75,10 +75,16 @@ public:
 
     using Composer = std::function<void(const PixelTarget&, Rect)>;
     enum class PresentResult { Shown, NotShown };
-    // Composes each area of the picture with `compose` (given the target and the area to draw;
-    // the areas must not overlap) and shows them. NotShown when the framebuffer could not be
-    // written or shown: the caller keeps the areas for the next frame.
-    PresentResult present(const Composer& compose, std::span<const Rect> areas);
+    // Composes each of the `composed` areas of the picture with `compose` (given the target and
+    // the area to draw; the areas must not overlap), then shows the `shown` areas, which cover
+    // the composed ones; the rest of what they show is what the framebuffer held already.
+    // NotShown when the framebuffer could not be written or shown: the caller keeps the areas
+    // for the next frame.
+    PresentResult present(const Composer& compose, std::span<const Rect> composed,
+                          std::span<const Rect> shown);
+    PresentResult present(const Composer& compose, std::span<const Rect> areas) {
+        return present(compose, areas, areas);
+    }
     PresentResult present(const Composer& compose, Rect area) {
         return present(compose, std::span<const Rect>(&area, 1));
     }

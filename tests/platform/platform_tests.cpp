@@ -184,9 +184,11 @@ protected:
                       std::to_string(event.position.y));
     }
     void doubleClickEvent() override { log.push_back("double"); }
+    void paint(const PixelTarget&, Point, Rect) const override { ++paints; }
 
 public:
     bool throwOnPress = false;
+    mutable int paints = 0;
 };
 
 class Routing : public testing::Test {
@@ -338,6 +340,62 @@ TEST_F(Routing, AFrameTheFramebufferRefusedIsPresentedAgainNextTime) {
         application.present();
         EXPECT_FALSE(application.screenChanged()) << static_cast<int>(failing);
     }
+}
+
+// The framebuffer keeps what it showed: showing the screen again presents all of it but
+// composes only what changed, while a framebuffer made anew is composed whole.
+TEST_F(Routing, ShowingTheScreenAgainComposesOnlyWhatChanged) {
+    struct Row {
+        const char* name;
+        std::function<void()> happen;
+        bool composed; // the framebuffer is written (locked) and the controls painted
+    };
+    const std::vector<Row> rows{
+        {"window uncovered", [&] { application.deliver(ExposeEvent{ExposeKind::Repaint}); }, false},
+        {"active again", [&] { application.deliver(ActivationEvent{Activation::Activated}); },
+         false},
+        {"uncovered after a change",
+         [&] {
+             application.invalidate({100, 100, 10, 10});
+             application.deliver(ExposeEvent{ExposeKind::Repaint});
+         },
+         true},
+        {"framebuffer made anew",
+         [&] { application.deliver(ExposeEvent{ExposeKind::SurfaceRecreated}); }, true},
+    };
+    application.present();
+    application.present();
+    for (const Row& row : rows) {
+        ASSERT_FALSE(application.screenChanged()) << row.name;
+        row.happen();
+        EXPECT_TRUE(application.screenChanged()) << row.name;
+        std::vector<Display::FramebufferCall> calls;
+        application.display().setCallCheck([&](Display::FramebufferCall call) {
+            calls.push_back(call);
+            return true;
+        });
+        top->paints = 0;
+        application.present();
+        application.display().setCallCheck({});
+        const bool locked =
+            std::find(calls.begin(), calls.end(), Display::FramebufferCall::Lock) != calls.end();
+        EXPECT_EQ(locked, row.composed) << row.name;
+        EXPECT_EQ(top->paints > 0, row.composed) << row.name;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), Display::FramebufferCall::Update),
+                  calls.end())
+            << row.name << ": the screen is shown";
+        EXPECT_FALSE(application.screenChanged()) << row.name;
+    }
+
+    // A show that fails is tried again with the next frame.
+    application.deliver(ExposeEvent{ExposeKind::Repaint});
+    application.display().setCallCheck(
+        [](Display::FramebufferCall call) { return call != Display::FramebufferCall::Update; });
+    application.present();
+    EXPECT_TRUE(application.screenChanged());
+    application.display().setCallCheck({});
+    application.present();
+    EXPECT_FALSE(application.screenChanged());
 }
 
 } // namespace
