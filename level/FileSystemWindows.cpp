@@ -15,6 +15,7 @@
 #include <io.h>
 #include <random>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace level {
 
@@ -137,7 +138,8 @@ int FileSystem::truncate(int descriptor, off_t length) {
                                                                                                : -1;
 }
 
-// The .exe's status as the C runtime's stat gives it (SaveFile compares the .exe's full path).
+// The .exe's status as the C runtime's stat gives it, asked by its UTF-16 name: the narrow stat
+// would read a UTF-8 name in the ANSI code page (SaveFile compares the .exe's full path).
 int FileSystem::programStatus(struct stat& status) {
     std::wstring program(MAX_PATH, L'\0');
     for (;;) {
@@ -151,7 +153,7 @@ int FileSystem::programStatus(struct stat& status) {
         }
         program.resize(program.size() * 2);
     }
-    return ::stat(Utf8(program).c_str(), &status);
+    return ::wstat(program.c_str(), &status);
 }
 
 int FileSystem::fsync(int descriptor) {

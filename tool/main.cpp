@@ -7,6 +7,7 @@
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "level/SaveFile.h"
+#include "platform/ProgramArguments.h"
 #include "screen/DXImageList.h"
 #include "screen/GridArea.h"
 #include "tool/PngFile.h"
@@ -373,7 +374,8 @@ int Run(std::span<const std::string> words) {
 
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();
-    const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // UTF-8 on every system, as the level library takes file names.
+    const std::vector<std::string> words = platform::ProgramArguments(argc, argv);
     try {
         return Run(words);
     } catch (const UsageError& error) {

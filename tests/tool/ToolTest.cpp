@@ -363,6 +363,53 @@ TEST_F(Tool, RenderDrawsTheGridAreaAsAPng) {
     EXPECT_FALSE(fs::exists(file("b.png")));
 }
 
+// File names outside the ANSI code page of Windows reach every command whole, to read and to
+// write, and come back whole in its messages. On Windows the C runtime's argv carries them in
+// that code page: as '?' (no file at all) or, by best fit, as another file's name ("Laka.pkr",
+// a different level in the same folder, for "Łąka.pkr").
+TEST_F(Tool, NamesOutsideTheAnsiCodePageReachEveryCommand) {
+    const std::string level = LevelFile(Cells({{0, 1}, {30, 9}}));
+    write("Laka.pkr", LevelFile(Cells({{0, 2}})));
+    write("plain.pkr", level);
+    const std::string text = run({"show", "plain.pkr"}).output;
+    ASSERT_EQ(run({"render", "plain.pkr", "-o", "plain.png"}).status, 0);
+    const std::string picture = readWholeFile(file("plain.png"));
+    write("level.txt", text);
+    const struct {
+        std::string name;
+        const char* what;
+    } names[] = {
+        {"Łąka.pkr", "Central European, whose best fit is Laka.pkr"},
+        {"Tasó_ж.pkr", "Western and Cyrillic"},
+        {"漢字 レベル.pkr", "CJK, with a space"},
+        {"smile_🙂.pkr", "beyond the 16-bit range: two UTF-16 units"},
+    };
+    for (const auto& [name, what] : names) {
+        SCOPED_TRACE(what);
+        write(name, level);
+        const CommandResult show = run({"show", name});
+        EXPECT_EQ(show.status, 0) << show.errors;
+        EXPECT_EQ(show.output, text);
+        const CommandResult check = run({"check", name});
+        EXPECT_EQ(check.status, 1) << check.errors;
+        EXPECT_EQ(check.output,
+                  name + ": row 2, column 7, cell 30: 9 is not a tile type (0 to 4)\n");
+        const CommandResult missing = run({"check", "no " + name});
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_EQ(missing.errors, "pelkar-level: no " + name + ": File not found\n");
+
+        const std::string copy = "copy of " + name;
+        const CommandResult fromText = run({"from-text", "level.txt", "-o", copy});
+        EXPECT_EQ(fromText.status, 0) << fromText.errors;
+        EXPECT_TRUE(readWholeFile(file(copy)) == level) << copy;
+        EXPECT_EQ(run({"diff", name, copy}).status, 0);
+        const CommandResult render = run({"render", name, "--output=" + name + ".png"});
+        EXPECT_EQ(render.status, 0) << render.errors;
+        EXPECT_TRUE(readWholeFile(file(name + ".png")) == picture) << name << ".png";
+    }
+    EXPECT_TRUE(readWholeFile(file("Laka.pkr")) == LevelFile(Cells({{0, 2}})));
+}
+
 TEST_F(Tool, HelpAndVersionGoToStandardOutput) {
     const CommandResult help = run({"--help"});
     EXPECT_EQ(help.status, 0);
