@@ -7,7 +7,7 @@
 # once into .cache) and its tests under Wine, one phase after the other (also under -j). `make bench` measures and writes docs/performance.md; `make package` builds the Debian
 # package and checks it with lintian.
 
-PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool x11-utils \
+PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev fonts-dejavu-core xvfb xdotool x11-utils \
             imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
             libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
             man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 libz-mingw-w64-dev \

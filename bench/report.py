@@ -321,21 +321,26 @@ closed again before the next."""),
 
     Section("Frames on the X display (16-bit)", [
         Row("memcpy of the 960,000-byte frame", gbench("frame-x11.json", "Memcpy960000"), "µs", 1),
-        Row("Whole-screen frame: overlay, credits, compose, present of 800 × 600",
+        Row("Whole-screen frame: overlay, credits, compose what changed, present of 800 × 600",
             gbench("frame-x11.json", "WholeScreenFrame"), "µs", 1),
         Row("  whole-screen frame / memcpy of the frame",
             ratio(gbench("frame-x11.json", "WholeScreenFrame"),
                   gbench("frame-x11.json", "Memcpy960000")), "×", 2, at_most(4)),
         Row("  of the frame, CPU time in the editor's process",
             gbench("frame-x11.json", "WholeScreenFrame", field="cpu_time"), "µs", 1),
+        Row("Whole-screen frame, each waited for until the server has copied it",
+            gbench("frame-x11.json", "WholeScreenFrameCopied"), "µs", 1),
+        Row("  whole-screen frame until copied / memcpy of the frame",
+            ratio(gbench("frame-x11.json", "WholeScreenFrameCopied"),
+                  gbench("frame-x11.json", "Memcpy960000")), "×", 2),
         Row("Frame after New: canvas drawn black, overlay drawn whole, compose, present",
             gbench("frame-x11.json", "FrameAfterNew"), "µs", 1),
         Row("  frame after New / memcpy of the frame",
             ratio(gbench("frame-x11.json", "FrameAfterNew"),
                   gbench("frame-x11.json", "Memcpy960000")), "×", 2),
-        Row("SDL's framebuffer alone: present of 800 × 600, nothing composed",
+        Row("The framebuffer alone: present of 800 × 600, nothing composed",
             gbench("frame-x11.json", "PresentAlone"), "µs", 1),
-        Row("SDL's framebuffer alone: memcpy of a picture into it, then that present",
+        Row("The framebuffer alone: memcpy of a picture into it, then that present",
             gbench("frame-x11.json", "CopyAndPresent"), "µs", 1),
         Row("  memcpy and present / memcpy of the frame",
             ratio(gbench("frame-x11.json", "CopyAndPresent"),
@@ -360,14 +365,20 @@ closed again before the next."""),
 `bench/frame_bench` (Google Benchmark, wall-clock time, medians of
 {r.keyvalues('run.txt').get('frame_repetitions', 0):.0f} repetitions) runs the whole editor in
 its own process, started as the program starts it, on the Xvfb display; its framebuffer here:
-{r.context('frame-x11.json', 'framebuffer', 'not measured')}. The whole-screen frame marks all of
-the screen as changed (as when the program becomes the active one again or its window is
-uncovered) and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, then the
-composition and present of all 800 × 600 pixels; the framebuffer keeps its pixels, so of the
-unchanged canvas only what the panels cover is copied again. The frame after New draws the whole
-canvas black first, so that all of it is composed again. SDL's framebuffer alone presents
-through the editor's display with nothing composed, or after a memcpy of a 960,000-byte picture
-into the framebuffer: the least any frame that writes every pixel costs here. The dirty-rectangle frame paints one tile (cell 100, types 1 and
+{r.context('frame-x11.json', 'framebuffer', 'not measured')}. On an X server that offers MIT-SHM
+and a 16-bit RGB565 window, the editor composes into a shared-memory framebuffer of its own that
+the server reads by itself: a present asks the server to copy the areas into the window and
+returns, and waits only before the framebuffer is written again or when the server still has two
+frames to copy. The frames of a benchmark follow one another, so a frame that composes nothing
+costs what the server takes to copy it, less the part the editor's own work overlaps; each
+benchmark waits for the last copy at its end. The whole-screen frame hands the editor the event
+of its window being uncovered (as when it becomes the active program again) and runs the frame
+callback (`TForm1::DXTimerTimer`): the overlay, the composition of what changed (nothing: the
+framebuffer kept its pixels) and the present of all 800 × 600 pixels; the row after it waits
+for each such frame until the server has copied it. The frame after New draws the whole canvas
+black first, so that all of it is composed again. The framebuffer alone presents through the
+editor's display with nothing composed, or after a memcpy of a 960,000-byte picture into the
+framebuffer: the least any frame that writes every pixel costs here. The dirty-rectangle frame paints one tile (cell 100, types 1 and
 2 in turn) and runs the same callback, which then composes and presents only the changed
 rectangle, {changed_area(r)} pixels as the application reports it. Each frame is divided by a
 copy of what it shows, measured in the same process: a memcpy of 960,000 bytes between two warm
@@ -386,8 +397,9 @@ buffers, and the rectangle's rows copied between two 800 × 600 16-bit frames.""
                   gbench("frame-dummy.json", "ChangedAreaCopy")), "×", 1),
     ], method=lambda r: f"""
 The same program on SDL's dummy driver, whose framebuffer is not the picture's format
-({r.context('frame-dummy.json', 'framebuffer', 'not measured')}): every frame also converts
-what it shows. No server to wait for; no goal of its own."""),
+({r.context('frame-dummy.json', 'framebuffer', 'not measured')}): every frame that composes
+also converts what it composed; the whole-screen frame composes nothing and shows what the
+framebuffer holds. No server to wait for; no goal of its own."""),
 
     Section("Click to visible", [
         Row("After idle (median)", gbench("latency.json", "ClickToVisible/AfterIdle", scale=MS), "ms", 2),
