@@ -4,7 +4,13 @@
 
 namespace platform {
 
-std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window*) {
+void SharedFramebuffer::ConnectingDelete::operator()(Connecting*) const {}
+
+SharedFramebuffer::PendingConnection SharedFramebuffer::StartConnecting() {
+    return nullptr;
+}
+
+std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window*, PendingConnection) {
     return nullptr;
 }
 
