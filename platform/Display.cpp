@@ -167,7 +167,6 @@ void Display::open(const std::string& title) {
         throw std::runtime_error(ModeFailureMessage());
     if (!VideoReachesADisplay())
         throw std::runtime_error(ModeFailureMessage());
-    SharedFramebuffer::PendingConnection connecting = SharedFramebuffer::StartConnecting();
     const std::vector<DisplayMode> modes = ListModes(0);
     const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
 
@@ -203,7 +202,7 @@ void Display::open(const std::string& title) {
     if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
         m_refreshRate = current.refresh_rate;
     m_state->window = std::move(window);
-    m_state->shared = SharedFramebuffer::ForWindow(m_state->window.get(), std::move(connecting));
+    m_state->shared = SharedFramebuffer::ForWindow(m_state->window.get());
     m_state->mode = chosen;
     m_state->lastSurface = nullptr;
     if (m_state->cursor)

@@ -14,11 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <future>
-#include <string>
-#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -40,14 +36,6 @@ using ServerConnection = std::unique_ptr<::Display, ServerConnectionClose>;
 // Shared memory works only with a server on this machine.
 bool IsLocal(const char* name) {
     return name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
-}
-
-// A connection of its own to the server, when the server has the MIT-SHM extension.
-ServerConnection Connect(const char* name) {
-    ServerConnection connection(XOpenDisplay(name));
-    if (connection && !XShmQueryExtension(connection.get()))
-        connection.reset();
-    return connection;
 }
 
 // An error the server reports while a segment is attached means it cannot read the memory;
@@ -224,29 +212,7 @@ private:
 
 } // namespace
 
-struct SharedFramebuffer::Connecting {
-    std::future<ServerConnection> connection;
-};
-
-void SharedFramebuffer::ConnectingDelete::operator()(Connecting* connecting) const {
-    delete connecting; // waits for the thread
-}
-
-SharedFramebuffer::PendingConnection SharedFramebuffer::StartConnecting() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* name = std::getenv("DISPLAY"); // the server SDL's X11 driver connects to
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || !IsLocal(name))
-        return nullptr;
-    try {
-        return PendingConnection(new Connecting{std::async(
-            std::launch::async, [server = std::string(name)] { return Connect(server.c_str()); })});
-    } catch (const std::system_error&) {
-        return nullptr; // no thread: ForWindow connects by itself
-    }
-}
-
-std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window* window,
-                                                                PendingConnection pending) {
+std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
@@ -254,12 +220,13 @@ std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window* wind
     const char* name = DisplayString(info.info.x11.display);
     if (!IsLocal(name))
         return nullptr;
-    ServerConnection connection = pending ? pending->connection.get() : nullptr;
-    if (connection && std::strcmp(DisplayString(connection.get()), name) != 0)
-        connection.reset(); // another server than the window's
+    ServerConnection connection(XOpenDisplay(name));
     if (!connection)
-        connection = Connect(name);
-    if (!connection)
+        return nullptr;
+    int major = 0;
+    int minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(connection.get(), &major, &minor, &pixmaps))
         return nullptr;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(connection.get(), info.info.x11.window, &attributes))

@@ -16,19 +16,8 @@ namespace platform {
 
 class SharedFramebuffer {
 public:
-    // The framebuffer's own connection to the display server, begun on a thread of its own
-    // before the window is made so that the two are made at the same time.
-    struct Connecting;
-    struct ConnectingDelete {
-        void operator()(Connecting* connecting) const;
-    };
-    using PendingConnection = std::unique_ptr<Connecting, ConnectingDelete>;
-    // Nothing where SDL's video driver can have no shared framebuffer.
-    static PendingConnection StartConnecting();
-    // Nothing when the window's server offers no shared framebuffer of RGB565 pixels. Takes the
-    // connection begun for it, or makes one.
-    static std::unique_ptr<SharedFramebuffer> ForWindow(SDL_Window* window,
-                                                        PendingConnection connection);
+    // Nothing when the window's server offers no shared framebuffer of RGB565 pixels.
+    static std::unique_ptr<SharedFramebuffer> ForWindow(SDL_Window* window);
     virtual ~SharedFramebuffer() = default;
 
     // The framebuffer for a window of `size`, made anew when the size changed (what the last one

@@ -4,13 +4,7 @@
 
 namespace platform {
 
-void SharedFramebuffer::ConnectingDelete::operator()(Connecting*) const {}
-
-SharedFramebuffer::PendingConnection SharedFramebuffer::StartConnecting() {
-    return nullptr;
-}
-
-std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window*, PendingConnection) {
+std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window*) {
     return nullptr;
 }
 
