@@ -221,12 +221,7 @@ std::unique_ptr<SharedFramebuffer> SharedFramebuffer::ForWindow(SDL_Window* wind
     if (!IsLocal(name))
         return nullptr;
     ServerConnection connection(XOpenDisplay(name));
-    if (!connection)
-        return nullptr;
-    int major = 0;
-    int minor = 0;
-    Bool pixmaps = False;
-    if (!XShmQueryVersion(connection.get(), &major, &minor, &pixmaps))
+    if (!connection || !XShmQueryExtension(connection.get()))
         return nullptr;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(connection.get(), info.info.x11.window, &attributes))
