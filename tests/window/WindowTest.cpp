@@ -192,7 +192,16 @@ TEST_P(EditorWindow, PaintSaveStartAfreshLoadFailAndExit) {
     EXPECT_TRUE(namesIn(workingFolder).empty()) << "the editor wrote into its working folder";
 }
 
-TEST_P(EditorWindow, AWindowLaidOverTheScreenAndTakenAwayLeavesItAsItWas) {
+INSTANTIATE_TEST_SUITE_P(Screens, EditorWindow,
+                         testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
+                         screenModeName);
+
+// Uncovering the window on each kind of screen the framebuffer differs on: at 16 bits the X
+// server's shared memory, filling the screen or in its middle with black around it, and at 24
+// bits SDL's own framebuffer.
+class CoveredEditorWindow : public EditorWindow {};
+
+TEST_P(CoveredEditorWindow, AWindowLaidOverTheScreenAndTakenAwayLeavesItAsItWas) {
     // A painted tile, then another program's window over the grid, the palette and the command
     // buttons; once that window is gone, the editor shows all of its screen again unchanged.
     ExpectedEditor expected(assetsFolder);
@@ -220,8 +229,9 @@ TEST_P(EditorWindow, AWindowLaidOverTheScreenAndTakenAwayLeavesItAsItWas) {
     EXPECT_TRUE(waitForPicture(expected.screen()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EditorWindow,
-                         testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
+INSTANTIATE_TEST_SUITE_P(Screens, CoveredEditorWindow,
+                         testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 16},
+                                         ScreenMode{1024, 768, 24}),
                          screenModeName);
 
 TEST(EditorWithoutDisplay, SaysTheDisplayModeCannotBeChangedAndEndsWithStatusOne) {
