@@ -1,5 +1,6 @@
-// Click to visible: from a mouse press handed to the message loop until the end of the present
-// that shows the painted tile. The editor runs its own loop (Application::run, with its frame
+// Click to visible: from a mouse press handed to the message loop until the display server has
+// copied the frame that shows the painted tile into the window (a present itself returns once
+// the server has been asked to). The editor runs its own loop (Application::run, with its frame
 // pacing) on a thread of its own; the benchmark thread posts SDL mouse events into SDL's queue,
 // which is what the window system's input becomes, and waits for the frame.
 //
@@ -46,7 +47,8 @@ struct Shared {
     platform::Point pointer{31, 22}; // what the program reads as the pointer's position
 };
 
-// Runs the frame timer, then records that the presses handled so far are now on screen. The
+// Runs the frame timer and waits until the server has copied its frame, then records that the
+// presses handled so far are now on screen. The
 // first present also tells where the picture sits in the window and that clicks may start.
 class ObservedTimer : public platform::IdleHandler {
 public:
@@ -55,6 +57,7 @@ public:
     bool isEnabled() const override { return m_timer.isEnabled(); }
     void idle() override {
         m_timer.idle();
+        m_application.display().waitUntilShown();
         const Clock::time_point end = Clock::now();
         {
             std::lock_guard lock(m_shared.mutex);
@@ -140,7 +143,7 @@ public:
         return posted;
     }
 
-    // Waits for the present that shows the last click; returns the end of that present, or
+    // Waits for the frame that shows the last click; returns when it was on screen, or
     // nothing when no frame showed it within two seconds (the program is not the active one).
     std::optional<Clock::time_point> waitShown() {
         std::unique_lock lock(m_shared.mutex);
@@ -185,7 +188,7 @@ void RightAfterPresent(benchmark::State& state, Shared& shared) {
     for (auto _ : state) {
         clicker.click();
         const std::optional<Clock::time_point> previous = clicker.waitShown();
-        // At once after that present ended.
+        // At once after that frame was on screen.
         const Clock::time_point posted = clicker.click();
         const std::optional<Clock::time_point> shown = clicker.waitShown();
         if (!previous || !shown) {

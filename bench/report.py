@@ -411,15 +411,16 @@ framebuffer holds. No server to wait for; no goal of its own."""),
         Row("Right after a present (slowest)",
             gbench("latency.json", "ClickToVisible/RightAfterPresent", "max", scale=MS), "ms", 2,
             at_most(one_refresh_ms)),
-        Row("  the click came this long after the present ended (median)",
+        Row("  the click came this long after the frame before was on screen (median)",
             gbench("latency.json", "ClickToVisible/RightAfterPresent", field="since_present_us"),
             "µs", 1),
     ], method=lambda r: f"""
 `bench/latency_bench`: the editor runs its real loop (`Application::run`, with its pacing) on a
 thread of its own on the Xvfb display, whose refresh SDL reports as
 {r.context('latency.json', 'refresh_rate_hz', '?')} Hz. The benchmark thread posts an SDL mouse
-press and release on a grid cell into SDL's event queue and waits for the end of the first
-present after the drawing surface handled the press; the time from posting to that moment is one
+press and release on a grid cell into SDL's event queue and waits until the display server has
+copied the first frame presented after the drawing surface handled the press (the present itself
+returns once the server has been asked to copy it); the time from posting to that moment is one
 sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
 its event wait. *Right after a present*: the click comes at once after the present of an earlier
 click ended, so pacing must hold the frame back; the goal is one refresh interval."""),
@@ -449,7 +450,7 @@ click ended, so pacing must hold the frame back; the goal is one refresh interva
 `bench/undo_bench` runs the whole editor in its own process on the Xvfb display and hands it
 events as the message loop does. A sample of *key to visible* starts when Ctrl+Z is handed to
 the application object and ends when the idle pass that follows has composed and presented the
-frame: for a New, after all 264 cells were painted by presses and New was shown, untimed; for a
+frame and the display server has copied it: for a New, after all 264 cells were painted by presses and New was shown, untimed; for a
 press, after one cell was painted and shown. The goal is to be shown within the next frame,
 {undo_refresh_ms(r):.1f} ms at the display's rate. The history's memory is the heap in use
 (glibc's `mallinfo2`) before and after filling a history as the editor fills it; the whole

@@ -4,7 +4,8 @@
 // the frame.
 //
 // - UndoOfNew/KeyToVisible: Ctrl+Z after a New of a full level (264 tiles): the grid comes
-//   back, the whole canvas is drawn again and the frame is shown.
+//   back, the whole canvas is drawn again and the frame is shown (until the server has copied
+//   it, as for every figure here).
 // - UndoOfPress/KeyToVisible: Ctrl+Z after one press: one cell drawn again, and the frame.
 // - Refresh/WholeScreen: one frame that shows the whole screen, for comparison; the display's
 //   frame interval is in the context.
@@ -51,11 +52,13 @@ void SelectType(bench::EditorSession& editor, level::TileType type) {
     editor.application().deliver(platform::KeyEvent{static_cast<platform::Key>('0' + type), 0});
 }
 
-// Ctrl+Z handed to the application, then the idle pass that shows it; returns the seconds.
+// Ctrl+Z handed to the application, then the idle pass that shows it, until the display server
+// has copied that frame; returns the seconds.
 double UndoToVisible(bench::EditorSession& editor) {
     const Clock::time_point start = Clock::now();
     editor.application().deliver(platform::KeyEvent{platform::Key::Z, kControl});
     editor.application().idlePass();
+    editor.application().display().waitUntilShown();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -88,6 +91,7 @@ void WholeScreen(benchmark::State& state, bench::EditorSession& editor) {
         const Clock::time_point start = Clock::now();
         editor.application().invalidate();
         editor.application().idlePass();
+        editor.application().display().waitUntilShown();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
