@@ -2,6 +2,7 @@
 
 #include "level/FileDescriptor.h"
 #include "level/IoError.h"
+#include "level/ReadToEnd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,19 +26,11 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName, FileSystem
     if (!S_ISREG(status.st_mode)) {
         throw IoError(kFileAccessDenied);
     }
-    std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-    unsigned char buffer[65536];
-    for (;;) {
-        const ssize_t got = fileSystem.read(file.get(), buffer, sizeof buffer);
-        if (got > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            throw IoError(IoCodeFromErrno(errno));
-        }
-    }
+    std::vector<unsigned char> bytes =
+        ReadToEnd(fileSystem, file.get(), static_cast<std::size_t>(status.st_size), [] {
+            if (errno != EINTR)
+                throw IoError(IoCodeFromErrno(errno));
+        });
     if (const int err = file.close(); err != 0) {
         throw IoError(IoCodeFromErrno(err));
     }

@@ -5,6 +5,7 @@
 
 #include "level/FileDescriptor.h"
 #include "level/IoError.h"
+#include "level/ReadToEnd.h"
 #include "level/WindowsSystem.h"
 
 #include <windows.h>
@@ -27,19 +28,9 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName, FileSystem
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
         throw IoError(kFileAccessDenied);
     }
-    std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    unsigned char buffer[65536];
-    for (;;) {
-        const ssize_t got = fileSystem.read(file.get(), buffer, sizeof buffer);
-        if (got > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        } else if (got == 0) {
-            break;
-        } else {
-            ThrowLastWindowsError();
-        }
-    }
+    std::vector<unsigned char> bytes =
+        ReadToEnd(fileSystem, file.get(), static_cast<std::size_t>(size.QuadPart),
+                  [] { ThrowLastWindowsError(); });
     file.close();
     return bytes;
 }

@@ -72,8 +72,7 @@ struct Display::State {
     // Made after the window and let go before it.
     std::unique_ptr<SharedFramebuffer> shared;
     CursorPointer cursor;
-    SDL_Surface* lastSurface = nullptr; // owned by the window or by `shared`
-    bool lastSurfaceShared = false;
+    SDL_Surface* lastSurface = nullptr; // owned by `shared` when there is one, else the window
     Size lastSurfaceSize;
     // Only for a framebuffer that is not 16-bit RGB565 at scale 1: the picture is composed
     // here, then scaled or converted into the framebuffer. Empty otherwise.
@@ -272,17 +271,17 @@ Display::SurfaceState Display::checkSurface() {
         int height = 0;
         SDL_GetWindowSize(m_state->window.get(), &width, &height);
         surface = m_state->shared->surface({width, height});
-        if (!surface) // the window's own framebuffer from now on
+        if (!surface) { // the window's own framebuffer from now on
             m_state->shared.reset();
+            m_state->lastSurface = nullptr; // went with it
+        }
     }
-    const bool shared = surface != nullptr;
     if (!surface)
         surface = SDL_GetWindowSurface(m_state->window.get());
     if (!surface)
         return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->lastSurface && shared == m_state->lastSurfaceShared &&
-        surfaceSize == m_state->lastSurfaceSize)
+    if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize)
         return SurfaceState::Unchanged;
 
     // Everything the new framebuffer needs is made before any state changes, so that a failed
@@ -307,7 +306,6 @@ Display::SurfaceState Display::checkSurface() {
     const SurfaceState state =
         m_state->lastSurface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->lastSurface = surface;
-    m_state->lastSurfaceShared = shared;
     m_state->lastSurfaceSize = surfaceSize;
     m_state->direct = direct;
     m_state->picture = std::move(picture);
@@ -343,7 +341,7 @@ Display::PresentResult Display::present(const Composer& compose, std::span<const
     if (!toCompose.empty()) {
         // The server may still be copying from a shared framebuffer.
         if (!callAllowed(FramebufferCall::Lock) ||
-            (m_state->lastSurfaceShared && !m_state->shared->waitUntilCopied()) ||
+            (m_state->shared && !m_state->shared->waitUntilCopied()) ||
             (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
             return PresentResult::NotShown;
         ++m_state->compositions;
@@ -427,7 +425,7 @@ bool Display::show(std::span<const Rect> areas) {
                          area.width * m_mapping.scale, area.height * m_mapping.scale});
     if (!callAllowed(FramebufferCall::Update))
         return false;
-    if (m_state->lastSurfaceShared)
+    if (m_state->shared)
         return m_state->shared->show(shown);
     return SDL_UpdateWindowSurfaceRects(m_state->window.get(), shown.data(),
                                         static_cast<int>(shown.size())) == 0;
@@ -444,7 +442,7 @@ std::string Display::framebufferDescription() const {
     const SDL_Surface* surface = m_state->lastSurface;
     if (!isOpen() || !surface)
         return text + ", no framebuffer";
-    text += m_state->lastSurfaceShared ? " shared memory, " : ", ";
+    text += m_state->shared ? " shared memory, " : ", ";
     text += std::to_string(surface->w) + "x" + std::to_string(surface->h) + " " +
             SDL_GetPixelFormatName(surface->format->format) +
             (m_state->direct ? ", composed in place" : ", composed then converted");
