@@ -12,6 +12,7 @@ struct Point {
     friend bool operator==(Point, Point) = default;
     friend Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
     friend Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+    friend constexpr Point operator*(Point a, int factor) { return {a.x * factor, a.y * factor}; }
 };
 
 struct Size {
@@ -45,6 +46,8 @@ struct Rect {
         return {left, top, newRight - left, newBottom - top};
     }
     Rect translated(Point offset) const { return {x + offset.x, y + offset.y, width, height}; }
+    // Smaller by `by` pixels on every side.
+    Rect shrunk(int by) const { return {x + by, y + by, width - 2 * by, height - 2 * by}; }
     // The smallest rectangle holding both; an empty one adds nothing.
     Rect united(const Rect& other) const {
         if (other.isEmpty())

@@ -196,10 +196,6 @@ void LineEdit::pasteFromClipboard() {
     insertText(GetClipboardText());
 }
 
-void LineEdit::fontChangeEvent() {
-    caretChanged();
-}
-
 void LineEdit::setCaretPhase(bool shown) {
     if (shown == m_caretShown)
         return;

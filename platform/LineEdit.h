@@ -77,7 +77,6 @@ public:
     void setCaretPhase(bool shown) override;
 
 protected:
-    void fontChangeEvent() override;
     void paint(const PixelTarget& target, Point origin, Rect clip) const override;
     void mouseDownEvent(const MouseButtonEvent& event) override;
     void mouseUpEvent(const MouseButtonEvent& event) override;

@@ -1,104 +1,12 @@
 #include "platform/ListBox.h"
 
+#include "platform/FreedMemory.h"
+#include "platform/StylePainter.h"
 #include "platform/Window.h"
 
 #include <algorithm>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace platform {
-
-namespace {
-
-// A long list arrives built from buffers freed just before it (the folder read, its sort, the
-// list it replaces). glibc's allocator keeps freed memory resident for later use: a folder of
-// 100,000 levels opened a few times left the program 12 MB larger for as long as it ran, six
-// times what the list holds. What is free goes back to the system at once.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-    ::malloc_trim(0);
-#endif
-}
-
-constexpr Pixel ButtonFace = Rgb565(192, 192, 192);
-constexpr Pixel ButtonHighlight = Rgb565(255, 255, 255);
-constexpr Pixel ButtonShadow = Rgb565(128, 128, 128);
-constexpr Pixel ButtonDarkShadow = Rgb565(0, 0, 0);
-constexpr Pixel ArrowColour = Rgb565(0, 0, 0);
-constexpr int MinimumThumbLength = 8;
-
-// A one-pixel frame: the top and left lines in one colour, the bottom and right in another.
-void DrawEdge(const PixelTarget& target, Rect area, Pixel topLeft, Pixel bottomRight, Rect clip) {
-    if (area.isEmpty())
-        return;
-    FillRect(target, {area.x, area.y, area.width, 1}, topLeft, clip);
-    FillRect(target, {area.x, area.y, 1, area.height}, topLeft, clip);
-    FillRect(target, {area.x, area.bottom() - 1, area.width, 1}, bottomRight, clip);
-    FillRect(target, {area.right() - 1, area.y, 1, area.height}, bottomRight, clip);
-}
-
-Rect Shrunk(Rect area, int by) {
-    return {area.x + by, area.y + by, area.width - 2 * by, area.height - 2 * by};
-}
-
-enum class ButtonLook { Raised, Pressed };
-
-void DrawButton(const PixelTarget& target, Rect area, ButtonLook look, Rect clip) {
-    FillRect(target, area, ButtonFace, clip);
-    if (look == ButtonLook::Pressed) {
-        DrawEdge(target, area, ButtonShadow, ButtonShadow, clip);
-        return;
-    }
-    DrawEdge(target, area, ButtonFace, ButtonDarkShadow, clip);
-    DrawEdge(target, Shrunk(area, 1), ButtonHighlight, ButtonShadow, clip);
-}
-
-enum class ArrowDirection { Up, Down };
-
-// A solid triangle 7 pixels wide and 4 high, centred in `area`.
-void DrawArrow(const PixelTarget& target, Rect area, ArrowDirection direction, Point shift,
-               Rect clip) {
-    const int left = area.x + (area.width - 7) / 2 + shift.x;
-    const int top = area.y + (area.height - 4) / 2 + shift.y;
-    for (int row = 0; row < 4; ++row) {
-        const int halfWidth = direction == ArrowDirection::Up ? row : 3 - row;
-        FillRect(target, {left + 3 - halfWidth, top + row, 2 * halfWidth + 1, 1}, ArrowColour,
-                 clip);
-    }
-}
-
-// The checkered track of a scroll bar.
-void DrawTrack(const PixelTarget& target, Rect area, Rect clip) {
-    const Rect visible = area.intersected(clip).intersected(target.bounds());
-    for (int y = visible.y; y < visible.bottom(); ++y)
-        for (int x = visible.x; x < visible.right(); ++x)
-            target.at(x, y) = (x + y) % 2 == 0 ? ButtonHighlight : ButtonFace;
-}
-
-// A dotted rectangle that inverts every other pixel of its outline, as desktop focus marks do.
-void DrawFocusRectangle(const PixelTarget& target, Rect area, Rect clip) {
-    const Rect visible = clip.intersected(target.bounds());
-    const auto invert = [&](int x, int y) {
-        if ((x - area.x + y - area.y) % 2 == 0 && visible.contains({x, y}))
-            target.at(x, y) = static_cast<Pixel>(~target.at(x, y));
-    };
-    if (area.isEmpty())
-        return;
-    for (int x = area.x; x < area.right(); ++x) {
-        invert(x, area.y);
-        if (area.height > 1)
-            invert(x, area.bottom() - 1);
-    }
-    for (int y = area.y + 1; y < area.bottom() - 1; ++y) {
-        invert(area.x, y);
-        if (area.width > 1)
-            invert(area.right() - 1, y);
-    }
-}
-
-} // namespace
 
 ListBox::ListBox() {
     setFillColour(Rgb565(120, 120, 120));
@@ -140,8 +48,8 @@ void ListBox::setItems(std::string text, std::vector<std::uint32_t> ends) {
     ReturnFreedMemory();
     m_selectedIndex.reset();
     m_topIndex = 0;
-    m_tracking = Tracking::None;
-    m_pressedArrow = ScrollBarPart::None;
+    m_selecting = false;
+    m_scrollBar.reset();
     invalidate();
     if (hadSelection && onSelectionChange)
         onSelectionChange();
@@ -190,20 +98,14 @@ void ListBox::setItemHeight(int height) {
     invalidate();
 }
 
-void ListBox::setBorderWidth(int width) {
-    m_borderWidth = std::max(0, width);
-    setTopIndex(m_topIndex);
-    invalidate();
-}
-
 Rect ListBox::contentArea() const {
-    return Shrunk({0, 0, size().width, size().height}, m_borderWidth);
+    return Rect{0, 0, size().width, size().height}.shrunk(BorderWidth);
 }
 
 Rect ListBox::itemArea() const {
     Rect area = contentArea();
     if (hasScrollBar())
-        area.width = std::max(0, area.width - ScrollBarWidth);
+        area.width = std::max(0, area.width - ScrollBar::Width);
     return area;
 }
 
@@ -238,127 +140,55 @@ void ListBox::dragSelectionTo(Point position) {
     setSelectedIndex(std::clamp(index, 0, itemCount() - 1));
 }
 
-ListBox::ScrollBarLayout ListBox::scrollBarLayout() const {
+Rect ListBox::scrollBarArea() const {
     const Rect content = contentArea();
-    ScrollBarLayout layout;
-    layout.bar = {content.right() - ScrollBarWidth, content.y, ScrollBarWidth, content.height};
-    const int arrowLength = std::min(ScrollBarWidth, content.height / 2);
-    layout.upArrow = {layout.bar.x, layout.bar.y, ScrollBarWidth, arrowLength};
-    layout.downArrow = {layout.bar.x, layout.bar.bottom() - arrowLength, ScrollBarWidth,
-                        arrowLength};
-    layout.track = {layout.bar.x, layout.upArrow.bottom(), ScrollBarWidth,
-                    layout.downArrow.y - layout.upArrow.bottom()};
-    const int trackLength = layout.track.height;
-    const int thumbLength =
-        std::max(MinimumThumbLength, trackLength * pageSize() / std::max(1, itemCount()));
-    const int travel = trackLength - thumbLength;
-    if (travel >= 0 && maximumTopIndex() > 0) {
-        const int top = std::min(m_topIndex, maximumTopIndex());
-        const int thumbTop =
-            layout.track.y + (travel * top + maximumTopIndex() / 2) / maximumTopIndex();
-        layout.thumb = {layout.bar.x, thumbTop, ScrollBarWidth, thumbLength};
-    }
-    return layout;
+    return {content.right() - ScrollBar::Width, content.y, ScrollBar::Width, content.height};
 }
 
-ListBox::ScrollBarPart ListBox::scrollBarPartAt(Point position) const {
-    if (!hasScrollBar())
-        return ScrollBarPart::None;
-    const ScrollBarLayout layout = scrollBarLayout();
-    if (!layout.bar.contains(position))
-        return ScrollBarPart::None;
-    if (layout.upArrow.contains(position))
-        return ScrollBarPart::UpArrow;
-    if (layout.downArrow.contains(position))
-        return ScrollBarPart::DownArrow;
-    if (layout.thumb.isEmpty())
-        return ScrollBarPart::None;
-    if (position.y < layout.thumb.y)
-        return ScrollBarPart::TrackAbove;
-    if (position.y >= layout.thumb.bottom())
-        return ScrollBarPart::TrackBelow;
-    return ScrollBarPart::Thumb;
+ScrollBar::Range ListBox::scrollRange() const {
+    return {itemCount(), pageSize(), m_topIndex};
 }
 
-void ListBox::dragThumbTo(int pointerY) {
-    const ScrollBarLayout layout = scrollBarLayout();
-    const int travel = layout.track.height - layout.thumb.height;
-    if (layout.thumb.isEmpty() || travel <= 0)
-        return;
-    const int thumbOffset = std::clamp(pointerY - m_thumbGrabOffset - layout.track.y, 0, travel);
-    setTopIndex((thumbOffset * maximumTopIndex() + travel / 2) / travel);
+void ListBox::apply(const ScrollBar::Response& response) {
+    if (response.top)
+        setTopIndex(*response.top);
+    if (response.repaint == ScrollBar::Repaint::Yes)
+        invalidate();
 }
 
 void ListBox::mouseDownEvent(const MouseButtonEvent& event) {
     m_lastPressInItems = false;
     if (event.button == MouseButton::Left) {
         SetFocus(*this);
-        const ScrollBarPart part = scrollBarPartAt(event.position);
-        switch (part) {
-        case ScrollBarPart::UpArrow:
-        case ScrollBarPart::DownArrow:
-            m_tracking = Tracking::Arrow;
-            m_pressedArrow = part;
-            m_pointerOnPressedArrow = true;
-            setTopIndex(m_topIndex + (part == ScrollBarPart::UpArrow ? -1 : 1));
-            invalidate();
-            break;
-        case ScrollBarPart::TrackAbove:
-            setTopIndex(m_topIndex - pageSize());
-            break;
-        case ScrollBarPart::TrackBelow:
-            setTopIndex(m_topIndex + pageSize());
-            break;
-        case ScrollBarPart::Thumb:
-            m_tracking = Tracking::Thumb;
-            m_thumbGrabOffset = event.position.y - scrollBarLayout().thumb.y;
-            break;
-        case ScrollBarPart::None:
-            if (itemArea().contains(event.position)) {
-                m_lastPressInItems = true;
-                m_tracking = Tracking::Selecting;
-                // A press below the last entry selects nothing. A partly shown entry is not
-                // scrolled into view, so that the second press of a double-click lands on the
-                // same entry as the first.
-                if (const int index = rowIndexAt(event.position.y); index < itemCount())
-                    select(index, Scrolling::None);
-            }
-            break;
+        if (hasScrollBar() && m_scrollBar.hits(scrollBarArea(), scrollRange(), event.position)) {
+            apply(m_scrollBar.press(scrollBarArea(), scrollRange(), event.position));
+            if (m_scrollBar.isTracking())
+                m_selecting = false;
+        } else if (itemArea().contains(event.position)) {
+            m_lastPressInItems = true;
+            m_selecting = true;
+            m_scrollBar.stopTracking();
+            // A press below the last entry selects nothing. A partly shown entry is not
+            // scrolled into view, so that the second press of a double-click lands on the
+            // same entry as the first.
+            if (const int index = rowIndexAt(event.position.y); index < itemCount())
+                select(index, Scrolling::None);
         }
     }
     Control::mouseDownEvent(event);
 }
 
 void ListBox::mouseMoveEvent(const MouseMoveEvent& event) {
-    switch (m_tracking) {
-    case Tracking::None:
-        break;
-    case Tracking::Selecting:
+    if (m_selecting)
         dragSelectionTo(event.position);
-        break;
-    case Tracking::Thumb:
-        dragThumbTo(event.position.y);
-        break;
-    case Tracking::Arrow: {
-        const ScrollBarLayout layout = scrollBarLayout();
-        const Rect arrow =
-            m_pressedArrow == ScrollBarPart::UpArrow ? layout.upArrow : layout.downArrow;
-        const bool onArrow = arrow.contains(event.position);
-        if (onArrow != m_pointerOnPressedArrow) {
-            m_pointerOnPressedArrow = onArrow;
-            invalidate();
-        }
-        break;
-    }
-    }
+    else
+        apply(m_scrollBar.drag(scrollBarArea(), scrollRange(), event.position));
 }
 
 void ListBox::mouseUpEvent(const MouseButtonEvent& event) {
     if (event.button == MouseButton::Left) {
-        if (m_tracking == Tracking::Arrow)
-            invalidate();
-        m_tracking = Tracking::None;
-        m_pressedArrow = ScrollBarPart::None;
+        apply(m_scrollBar.release());
+        m_selecting = false;
     }
     Control::mouseUpEvent(event);
 }
@@ -412,15 +242,11 @@ void ListBox::keyDownEvent(const KeyEvent& event) {
 
 void ListBox::paint(const PixelTarget& target, Point origin, Rect clip) const {
     Control::paint(target, origin, clip);
-    const Rect outer{origin.x, origin.y, size().width, size().height};
-    // A sunken edge, as around a desktop list.
-    if (m_borderWidth >= 1)
-        DrawEdge(target, outer, ButtonShadow, ButtonHighlight, clip);
-    if (m_borderWidth >= 2)
-        DrawEdge(target, Shrunk(outer, 1), ButtonDarkShadow, ButtonFace, clip);
+    StylePainter(target, clip)
+        .paintFrame({origin.x, origin.y, size().width, size().height}, FrameStyle::Field);
     paintItems(target, origin, clip);
     if (hasScrollBar())
-        paintScrollBar(target, origin, clip);
+        m_scrollBar.paint(target, origin, clip, scrollBarArea(), scrollRange());
 }
 
 void ListBox::paintItems(const PixelTarget& target, Point origin, Rect clip) const {
@@ -448,27 +274,8 @@ void ListBox::paintItems(const PixelTarget& target, Point origin, Rect clip) con
         const int focusIndex = m_selectedIndex.value_or(top);
         const Rect row{area.x, area.y + (focusIndex - top) * m_itemHeight, area.width,
                        m_itemHeight};
-        DrawFocusRectangle(target, row, visible);
+        StylePainter(target, visible).paintFocusRectangle(row);
     }
-}
-
-void ListBox::paintScrollBar(const PixelTarget& target, Point origin, Rect clip) const {
-    const ScrollBarLayout layout = scrollBarLayout();
-    const auto arrowLook = [this](ScrollBarPart arrow) {
-        return m_pressedArrow == arrow && m_pointerOnPressedArrow ? ButtonLook::Pressed
-                                                                  : ButtonLook::Raised;
-    };
-    const auto drawArrowButton = [&](Rect area, ScrollBarPart part, ArrowDirection direction) {
-        const ButtonLook look = arrowLook(part);
-        DrawButton(target, area.translated(origin), look, clip);
-        const Point shift = look == ButtonLook::Pressed ? Point{1, 1} : Point{0, 0};
-        DrawArrow(target, area.translated(origin), direction, shift, clip);
-    };
-    drawArrowButton(layout.upArrow, ScrollBarPart::UpArrow, ArrowDirection::Up);
-    drawArrowButton(layout.downArrow, ScrollBarPart::DownArrow, ArrowDirection::Down);
-    DrawTrack(target, layout.track.translated(origin), clip);
-    if (!layout.thumb.isEmpty())
-        DrawButton(target, layout.thumb.translated(origin), ButtonLook::Raised, clip);
 }
 
 } // namespace platform

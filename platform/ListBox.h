@@ -2,11 +2,12 @@
 // by the arrow keys, Home, End, PageUp and PageDown, scrolling by the wheel and by a vertical
 // scroll bar that appears when the entries do not fit.
 //
-// The control has a sunken border (2 pixels by default) around its content. Entry i is drawn at
+// The control has a sunken border, 2 pixels wide, around its content. Entry i is drawn at
 // y = border + (i - topIndex()) * itemHeight(), as wide as the content less the scroll bar.
 #pragma once
 
 #include "platform/Font.h"
+#include "platform/ScrollBar.h"
 #include "platform/TextControl.h"
 
 #include <cstdint>
@@ -20,8 +21,9 @@ namespace platform {
 
 class ListBox : public TextControl {
 public:
-    static constexpr int ScrollBarWidth = 16;
+    static constexpr int ScrollBarWidth = ScrollBar::Width;
     static constexpr int WheelStepItems = 3;
+    static constexpr int BorderWidth = 2;
 
     ListBox();
 
@@ -51,8 +53,7 @@ public:
 
     int itemHeight() const { return m_itemHeight; }
     void setItemHeight(int height);
-    int borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(int width);
+    int borderWidth() const { return BorderWidth; }
 
     // Called whenever the selection changes, by the user or by setSelectedIndex().
     std::function<void()> onSelectionChange;
@@ -68,17 +69,7 @@ protected:
     void keyDownEvent(const KeyEvent& event) override;
 
 private:
-    enum class ScrollBarPart { None, UpArrow, DownArrow, TrackAbove, TrackBelow, Thumb };
-    enum class Tracking { None, Selecting, Arrow, Thumb };
     enum class Scrolling { None, IntoView };
-
-    struct ScrollBarLayout {
-        Rect bar;
-        Rect upArrow;
-        Rect downArrow;
-        Rect track;
-        Rect thumb; // empty when the track is too short for one
-    };
 
     void select(std::optional<int> index, Scrolling scrolling);
     Rect contentArea() const;
@@ -89,12 +80,11 @@ private:
     int rowIndexAt(int y) const;
     void dragSelectionTo(Point position);
 
-    ScrollBarLayout scrollBarLayout() const;
-    ScrollBarPart scrollBarPartAt(Point position) const;
-    void dragThumbTo(int pointerY);
+    Rect scrollBarArea() const;
+    ScrollBar::Range scrollRange() const;
+    void apply(const ScrollBar::Response& response);
 
     void paintItems(const PixelTarget& target, Point origin, Rect clip) const;
-    void paintScrollBar(const PixelTarget& target, Point origin, Rect clip) const;
 
     // The entries' texts one after another, and where each ends: a few bytes per entry
     // beyond its text, whatever the number of entries.
@@ -103,12 +93,10 @@ private:
     std::optional<int> m_selectedIndex;
     int m_topIndex = 0;
     int m_itemHeight = 13;
-    int m_borderWidth = 2;
 
-    Tracking m_tracking = Tracking::None;
-    ScrollBarPart m_pressedArrow = ScrollBarPart::None;
-    bool m_pointerOnPressedArrow = false;
-    int m_thumbGrabOffset = 0;
+    ScrollBar m_scrollBar;
+    // Whether the pointer drags the selection: after a press in the entries, until the release.
+    bool m_selecting = false;
     bool m_lastPressInItems = false;
 };
 

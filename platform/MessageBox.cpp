@@ -2,6 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/Font.h"
+#include "platform/StylePainter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,23 +17,10 @@ constexpr int kIconSize = 32;
 constexpr int kMaximumTextWidth = 420;
 constexpr Size kButtonSize{75, 23};
 
-constexpr Pixel kFace = Rgb565(192, 192, 192);
-constexpr Pixel kLight = Rgb565(255, 255, 255);
-constexpr Pixel kShadow = Rgb565(128, 128, 128);
-constexpr Pixel kDark = Rgb565(0, 0, 0);
-constexpr Pixel kCaptionColour = Rgb565(0, 0, 128);
+// The error icon's own colours: a red disc with a dark rim and a light cross.
+constexpr Pixel kIconRim = Rgb565(0, 0, 0);
 constexpr Pixel kIconRed = Rgb565(220, 0, 0);
-
-void RaisedFrame(const PixelTarget& target, Rect area, bool sunken) {
-    const Pixel topLeft = sunken ? kDark : kLight;
-    const Pixel bottomRight = sunken ? kLight : kDark;
-    FillRect(target, {area.x, area.y, area.width, 1}, topLeft);
-    FillRect(target, {area.x, area.y, 1, area.height}, topLeft);
-    FillRect(target, {area.x, area.bottom() - 1, area.width, 1}, bottomRight);
-    FillRect(target, {area.right() - 1, area.y, 1, area.height}, bottomRight);
-    FillRect(target, {area.x + 1, area.bottom() - 2, area.width - 2, 1}, kShadow);
-    FillRect(target, {area.right() - 2, area.y + 1, 1, area.height - 2}, kShadow);
-}
+constexpr Pixel kIconCross = Rgb565(255, 255, 255);
 
 void DrawErrorIcon(const PixelTarget& target, Point at) {
     const int radius = kIconSize / 2;
@@ -43,10 +31,10 @@ void DrawErrorIcon(const PixelTarget& target, Point at) {
             const int distance = dx * dx + dy * dy;
             if (distance > 4 * radius * radius)
                 continue;
-            Pixel colour = distance > 4 * (radius - 1) * (radius - 1) ? kDark : kIconRed;
+            Pixel colour = distance > 4 * (radius - 1) * (radius - 1) ? kIconRim : kIconRed;
             const int cross = std::abs(std::abs(dx) - std::abs(dy));
             if (std::abs(dx) < 17 && std::abs(dy) < 17 && cross < 5)
-                colour = kLight;
+                colour = kIconCross;
             target.at(at.x + x, at.y + y) = colour;
         }
 }
@@ -105,29 +93,32 @@ void MessageBox::handleEvent(const Event& event) {
 
 void MessageBox::paint(const PixelTarget& target) const {
     const Font& font = Font::Default();
-    FillRect(target, m_bounds, kFace);
-    RaisedFrame(target, m_bounds, false);
+    const StylePainter painter(target, target.bounds());
+    const Palette& palette = painter.palette();
+    painter.paintButton(m_bounds, FrameStyle::Box);
     const Rect caption{m_bounds.x + 2, m_bounds.y + 2, m_bounds.width - 4, kCaptionHeight};
-    FillRect(target, caption, kCaptionColour);
+    FillRect(target, caption, palette.caption);
     font.drawText(target, {caption.x + 4, caption.y + (kCaptionHeight - font.lineHeight()) / 2},
-                  m_caption, kLight, caption);
+                  m_caption, palette.captionText, caption);
     DrawErrorIcon(target, {m_bounds.x + 2 + kMargin, m_bounds.y + 2 + kCaptionHeight + kMargin});
     Point line = m_textOrigin;
     for (const std::string& text : m_lines) {
-        font.drawText(target, line, text, kDark, m_bounds);
+        font.drawText(target, line, text, palette.buttonText, m_bounds);
         line.y += font.lineHeight();
     }
+    // The default button: a dark outline around a raised push button.
     const Rect button = okButtonBounds();
-    FillRect(target, button, kDark); // the default button's black outline
-    const Rect face{button.x + 1, button.y + 1, button.width - 2, button.height - 2};
-    RaisedFrame(target, face, m_okPressed);
-    FillRect(target, {face.x + 1, face.y + 1, face.width - 3, face.height - 3}, kFace);
+    painter.paintFrame(button, FrameStyle::Outline);
+    const Rect face = button.shrunk(1);
+    const ButtonLook look = m_okPressed ? ButtonLook::Pressed : ButtonLook::Raised;
+    painter.paintButton(face, look == ButtonLook::Pressed ? FrameStyle::PushButtonPressed
+                                                          : FrameStyle::Box);
     const int labelWidth = font.textWidth("OK");
-    const int shift = m_okPressed ? 1 : 0;
+    const Point shift = StylePainter::ContentShift(look);
     font.drawText(target,
-                  {face.x + (face.width - labelWidth) / 2 + shift,
-                   face.y + (face.height - font.lineHeight()) / 2 + shift},
-                  "OK", kDark, face);
+                  {face.x + (face.width - labelWidth) / 2 + shift.x,
+                   face.y + (face.height - font.lineHeight()) / 2 + shift.y},
+                  "OK", palette.buttonText, face);
 }
 
 } // namespace platform

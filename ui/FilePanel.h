@@ -34,7 +34,6 @@ inline constexpr std::array<PanelStateRow, 2> kOpenPanelStates{{
 inline constexpr std::uint32_t kFilePanelColour = 10649899;  // RGB 43, 129, 162
 inline constexpr std::uint32_t kFileControlColour = 7895160; // RGB 120, 120, 120
 inline constexpr platform::Size kFilePanelSize{197, 198};
-inline constexpr char kLevelFileMask[] = "*.pkr";
 inline constexpr char kInitialFileName[] = "MyLev.pkr";
 
 class FilePanel : public platform::Panel {
