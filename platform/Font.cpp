@@ -1,6 +1,7 @@
 #include "platform/Font.h"
 
 #include "platform/FailureReport.h"
+#include "platform/Utf8.h"
 
 #include "assets/Assets.h"
 #include "platform/Sdl.h"
@@ -25,10 +26,6 @@ public:
     FontLibraryReference& operator=(const FontLibraryReference&) = delete;
 };
 
-bool IsContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
-}
-
 } // namespace
 
 struct Font::Handle {
@@ -41,7 +38,7 @@ Font::Font(std::span<const unsigned char> ttfBytes, int pixelSize)
     : Font(ttfBytes, pixelSize, Opening::Now) {}
 
 Font::Font(std::span<const unsigned char> ttfBytes, int pixelSize, Opening opening)
-    : m_bytes(ttfBytes), m_pixelSize(pixelSize) {
+    : m_bytes(ttfBytes), m_pixelSize(pixelSize), m_renderings(CacheCapacity) {
     if (opening == Opening::Now)
         handle();
 }
@@ -158,30 +155,15 @@ void Font::drawText(const PixelTarget& target, Point topLeft, std::string_view u
     }
 }
 
-const Font::Coverage& Font::coverageOf(std::string_view utf8) const {
+const Coverage& Font::coverageOf(std::string_view utf8) const {
     std::string key(utf8);
-    if (auto found = m_cache.find(key); found != m_cache.end()) {
-        m_recentlyUsed.splice(m_recentlyUsed.begin(), m_recentlyUsed, found->second);
-        return found->second->second;
-    }
+    if (const Coverage* kept = m_renderings.find(key))
+        return *kept;
     Coverage coverage = render(key);
-    m_recentlyUsed.emplace_front(key, std::move(coverage));
-    m_cache.emplace(std::move(key), m_recentlyUsed.begin());
-    m_cacheBytes += CostOf(m_recentlyUsed.front());
-    while (m_cacheBytes > CacheCapacity && m_recentlyUsed.size() > 1) {
-        m_cacheBytes -= CostOf(m_recentlyUsed.back());
-        m_cache.erase(m_recentlyUsed.back().first);
-        m_recentlyUsed.pop_back();
-    }
-    return m_recentlyUsed.front().second;
+    return m_renderings.insert(std::move(key), std::move(coverage));
 }
 
-std::size_t Font::CostOf(const CacheEntry& entry) {
-    // The text is held twice, in the entry and as the key of the index.
-    return 2 * entry.first.size() + entry.second.values.size();
-}
-
-Font::Coverage Font::render(const std::string& utf8) const {
+Coverage Font::render(const std::string& utf8) const {
     // Rendered in white: SDL_ttf puts the glyph coverage into the alpha channel.
     SurfacePointer surface(
         TTF_RenderUTF8_Blended(handle().font.get(), utf8.c_str(), SDL_Color{255, 255, 255, 255}));
@@ -204,88 +186,6 @@ Font::Coverage Font::render(const std::string& utf8) const {
     }
     SDL_UnlockSurface(pixels.get());
     return coverage;
-}
-
-std::size_t NextCodePoint(std::string_view utf8, std::size_t offset) {
-    if (offset >= utf8.size())
-        return utf8.size();
-    ++offset;
-    while (offset < utf8.size() && IsContinuationByte(utf8[offset]))
-        ++offset;
-    return offset;
-}
-
-std::size_t PreviousCodePoint(std::string_view utf8, std::size_t offset) {
-    offset = std::min(offset, utf8.size());
-    if (offset == 0)
-        return 0;
-    --offset;
-    while (offset > 0 && IsContinuationByte(utf8[offset]))
-        --offset;
-    return offset;
-}
-
-namespace {
-
-// Appends the lines of one paragraph (text without line breaks) to `lines`.
-void WrapParagraph(const Font& font, std::string_view paragraph, int width,
-                   std::vector<std::string>& lines) {
-    std::string line;
-    std::size_t position = 0;
-    while (position < paragraph.size()) {
-        if (paragraph[position] == ' ') {
-            ++position;
-            continue;
-        }
-        const std::size_t wordEnd = std::min(paragraph.find(' ', position), paragraph.size());
-        std::string_view word = paragraph.substr(position, wordEnd - position);
-        position = wordEnd;
-
-        const std::string joined =
-            line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (font.textWidth(joined) <= width) {
-            line = joined;
-            continue;
-        }
-        if (!line.empty())
-            lines.push_back(std::move(line));
-        line.clear();
-        // A word too wide for a line of its own is cut where it stops fitting, keeping at
-        // least one character on every line.
-        while (font.textWidth(word) > width) {
-            std::size_t cut = NextCodePoint(word, 0);
-            for (std::size_t next = NextCodePoint(word, cut);
-                 next < word.size() && font.textWidth(word.substr(0, next)) <= width;
-                 next = NextCodePoint(word, next))
-                cut = next;
-            if (cut >= word.size())
-                break;
-            lines.emplace_back(word.substr(0, cut));
-            word.remove_prefix(cut);
-        }
-        line = std::string(word);
-    }
-    lines.push_back(std::move(line));
-}
-
-} // namespace
-
-std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int width) {
-    std::vector<std::string> lines;
-    if (utf8.empty())
-        return lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t lineBreak = utf8.find('\n', start);
-        std::string_view paragraph = utf8.substr(start, lineBreak - start);
-        if (!paragraph.empty() && paragraph.back() == '\r')
-            paragraph.remove_suffix(1);
-        WrapParagraph(font, paragraph, width, lines);
-        if (lineBreak == std::string_view::npos)
-            break;
-        start = lineBreak + 1;
-    }
-    return lines;
 }
 
 } // namespace platform

@@ -6,16 +6,13 @@
 // until the program exits, safe to destroy after main() has returned.
 #pragma once
 
+#include "platform/CoverageCache.h"
 #include "platform/Pixels.h"
 
-#include <cstdint>
-#include <list>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace platform {
 
@@ -57,21 +54,10 @@ public:
     void drawText(const PixelTarget& target, Point topLeft, std::string_view utf8, Pixel colour,
                   Rect clip) const;
 
-    // What the renderings kept for drawing again may take, in bytes of coverage and text: the
-    // least recently drawn go first beyond it. A rendering larger than this on its own is kept
-    // alone until the next one.
+    // What the renderings kept for drawing again may take, in bytes of coverage and text.
     static constexpr std::size_t CacheCapacity = 1024 * 1024;
-    // The bytes the kept renderings take now.
-    std::size_t cacheSize() const { return m_cacheBytes; }
 
 private:
-    // How much of each pixel the glyphs of one string cover, 0 to 255.
-    struct Coverage {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> values;
-    };
-
     // The SDL_ttf objects, kept out of this header so that its users need no SDL.
     struct Handle;
 
@@ -95,23 +81,7 @@ private:
     int m_pixelSize = 0;
     mutable std::unique_ptr<Handle> m_handle;
     mutable Metrics m_metrics;
-
-    // Rendered strings, most recently used first. The coverage does not depend on the colour,
-    // so one entry serves every colour a string is drawn in.
-    using CacheEntry = std::pair<std::string, Coverage>;
-    static std::size_t CostOf(const CacheEntry& entry);
-    mutable std::list<CacheEntry> m_recentlyUsed;
-    mutable std::size_t m_cacheBytes = 0;
-    mutable std::unordered_map<std::string, std::list<CacheEntry>::iterator> m_cache;
+    mutable CoverageCache m_renderings;
 };
-
-// Byte offsets of the code point boundaries next to `offset` in UTF-8 text: the start of the
-// following code point (or the end), and the start of the one before (or 0).
-std::size_t NextCodePoint(std::string_view utf8, std::size_t offset);
-std::size_t PreviousCodePoint(std::string_view utf8, std::size_t offset);
-
-// Breaks text into lines no wider than `width`: at spaces where possible, inside a word when the
-// word alone is too wide, and at every line break of the text. An empty text gives no lines.
-std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int width);
 
 } // namespace platform

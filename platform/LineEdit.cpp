@@ -1,6 +1,7 @@
 #include "platform/LineEdit.h"
 
 #include "platform/Clipboard.h"
+#include "platform/Utf8.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -22,18 +23,6 @@ std::string WithoutLineBreaks(std::string_view text) {
         if (character != '\r' && character != '\n')
             result.push_back(character);
     return result;
-}
-
-// The longest start of `text` of at most `room` bytes that does not end inside a letter (a
-// UTF-8 sequence is at most 4 bytes long).
-std::string_view FittingStart(std::string_view text, std::size_t room) {
-    if (text.size() <= room)
-        return text;
-    std::size_t cut = room;
-    for (int step = 0;
-         step < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80; ++step)
-        --cut;
-    return text.substr(0, cut);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/Display.h"
 #include "platform/Font.h"
 #include "platform/StylePainter.h"
+#include "platform/WordWrap.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,12 +1,15 @@
 // The font, the list box and the one-line edit field: what they draw, pixel by pixel where it
 // matters, and how they answer keys, the mouse, the wheel and the clipboard.
+#include "HeapInUse.h"
 #include "assets/Assets.h"
 #include "platform/Clipboard.h"
 #include "platform/Font.h"
 #include "platform/LineEdit.h"
 #include "platform/ListBox.h"
 #include "platform/Sdl.h"
+#include "platform/Utf8.h"
 #include "platform/Window.h"
+#include "platform/WordWrap.h"
 
 #include <gtest/gtest.h>
 
@@ -185,24 +188,32 @@ TEST_F(FontTest, RepeatedDrawingGivesTheSamePixelsWhateverWasDrawnBetween) {
 }
 
 TEST_F(FontTest, KeptRenderingsStayWithinTheirByteBoundWhateverIsDrawn) {
-    // Every edit of a full name field is a new 4,096-letter text to draw.
+    // What the font really holds is measured on the heap beside it: the coverage and the texts
+    // it keeps, with a little room for the bookkeeping of the entries it keeps.
     Font font(assets::Find("DejaVuSans.ttf"), 11);
     Bitmap bitmap(150, 16, Grey);
     std::string text(LineEdit::MaximumLength, 'w');
-    std::size_t mostKept = 0;
+    const std::size_t bookkeeping = 64 * 1024;
+    const std::size_t before = heap_use::BytesInUse();
+    const auto held = [&] { return heap_use::BytesInUse() - before; };
+    // Every edit of a full name field is a new 4,096-letter text to draw, about 400 KB of
+    // coverage each.
+    std::size_t mostHeld = 0;
     for (int edit = 0; edit < 200; ++edit) {
         text[static_cast<std::size_t>(edit) % text.size()] = 'M';
         font.drawText(bitmap.target(), {1, 1}, text, White, bitmap.target().bounds());
-        mostKept = std::max(mostKept, font.cacheSize());
+        mostHeld = std::max(mostHeld, held());
     }
-    EXPECT_LE(mostKept, Font::CacheCapacity);
-    EXPECT_GT(font.cacheSize(), 0u);
+    EXPECT_LE(mostHeld, Font::CacheCapacity + bookkeeping);
+    EXPECT_GT(held(), 100'000u) << "the last renderings are kept";
     EXPECT_FALSE(PixelsOf(bitmap, White).empty());
     // Short texts share the room: hundreds of them are kept together.
-    for (int index = 0; index < 300; ++index)
+    for (int index = 0; index < 300; ++index) {
         font.drawText(bitmap.target(), {1, 1}, "entry " + std::to_string(index), White,
                       bitmap.target().bounds());
-    EXPECT_LE(font.cacheSize(), Font::CacheCapacity);
+        mostHeld = std::max(mostHeld, held());
+    }
+    EXPECT_LE(mostHeld, Font::CacheCapacity + bookkeeping);
 }
 
 TEST(FontLifetime, FontKeepsWorkingAfterTheSessionEndsAndClosesCleanly) {
@@ -988,26 +999,33 @@ TEST_F(LineEditTest, AMegabytePasteIsCutTo4096BytesAtALetterBoundary) {
 }
 
 TEST_F(LineEditTest, HistoryStaysWithinItsBoundAndKeepsTheNewestSteps) {
-    // Each step replaces the whole 4,096 bytes: 16 such steps fill the 64 KB bound.
+    // What the field really holds is measured on the heap beside it: its history, its text and
+    // a little room for the history's queue. Each step replaces the whole 4,096 bytes, so it
+    // holds 8 KB of text: 7 such steps fill the 64 KB bound.
     field.setText("start");
-    std::vector<std::string> texts{"start"};
+    const std::size_t bookkeeping = 4 * 1024;
+    const std::size_t before = heap_use::BytesInUse();
+    std::size_t mostHeld = 0;
+    const auto letterOf = [](int step) { return static_cast<char>('a' + step % 26); };
     for (int step = 0; step < 100; ++step) {
         field.selectAll();
-        field.dispatchTextInput({std::string(4096, static_cast<char>('a' + step % 26))});
-        texts.push_back(field.text());
-        EXPECT_LE(field.historySize(), LineEdit::HistoryCapacity);
+        field.dispatchTextInput({std::string(4096, letterOf(step))});
+        mostHeld = std::max(mostHeld, heap_use::BytesInUse() - before);
     }
+    EXPECT_LE(mostHeld, LineEdit::HistoryCapacity + LineEdit::MaximumLength + bookkeeping);
     int undone = 0;
     while (field.canUndo()) {
         field.undo();
         ++undone;
-        EXPECT_EQ(field.text(), texts[texts.size() - 1 - undone]);
+        const std::string expected =
+            undone < 100 ? std::string(4096, letterOf(99 - undone)) : std::string("start");
+        ASSERT_EQ(field.text(), expected) << undone;
     }
     EXPECT_GT(undone, 5);
     EXPECT_LT(undone, 100) << "the oldest steps are dropped";
     while (field.canRedo())
         field.redo();
-    EXPECT_EQ(field.text(), texts.back());
+    EXPECT_EQ(field.text(), std::string(4096, letterOf(99)));
 }
 
 TEST_F(LineEditTest, CaretStepsOverWholeCodePoints) {
