@@ -36,10 +36,7 @@ void LineEdit::setText(std::string text) {
     if (text.size() > MaximumLength)
         text.resize(FittingStart(text, MaximumLength).size());
     m_text = std::move(text);
-    m_undoSteps.clear();
-    m_redoSteps.clear();
-    m_historyBytes = 0;
-    m_joinsLastStep = false;
+    m_history.clear();
     m_caret = 0;
     m_anchor = 0;
     m_scrollOffset = 0;
@@ -54,7 +51,7 @@ void LineEdit::setCaretPosition(std::size_t position, SelectionExtent extent) {
     m_caret = position;
     if (extent == SelectionExtent::Collapse)
         m_anchor = position;
-    m_joinsLastStep = false;
+    m_history.endRun();
     caretChanged();
 }
 
@@ -82,91 +79,28 @@ void LineEdit::replaceRange(std::size_t start, std::size_t end, std::string_view
         FittingStart(cleaned, MaximumLength - (m_text.size() - (end - start)));
     if (insertion.empty() && end == start)
         return;
-    Edit edit{start, m_text.substr(start, end - start), std::string(insertion), m_caret, m_anchor,
-              kind};
+    TextEdit edit{
+        start, m_text.substr(start, end - start), std::string(insertion), m_caret, m_anchor, kind};
     m_text.replace(start, end - start, insertion);
     m_caret = m_anchor = start + insertion.size();
-    record(std::move(edit));
+    m_history.record(std::move(edit));
     textChanged();
-}
-
-std::size_t LineEdit::CostOf(const Edit& edit) {
-    return sizeof(Edit) + edit.removed.size() + edit.inserted.size();
-}
-
-bool LineEdit::Merge(Edit& last, const Edit& next) {
-    if (last.kind != next.kind)
-        return false;
-    switch (next.kind) {
-    case EditKind::Typing:
-        if (!next.removed.empty() || next.start != last.start + last.inserted.size())
-            return false;
-        last.inserted += next.inserted;
-        return true;
-    case EditKind::ErasingBackward:
-        if (!last.inserted.empty() || !next.inserted.empty() ||
-            next.start + next.removed.size() != last.start)
-            return false;
-        last.start = next.start;
-        last.removed.insert(0, next.removed);
-        return true;
-    case EditKind::ErasingForward:
-        if (!last.inserted.empty() || !next.inserted.empty() || next.start != last.start)
-            return false;
-        last.removed += next.removed;
-        return true;
-    case EditKind::Other:
-        break;
-    }
-    return false;
-}
-
-void LineEdit::record(Edit edit) {
-    for (const Edit& dropped : m_redoSteps)
-        m_historyBytes -= CostOf(dropped);
-    m_redoSteps.clear();
-    bool merged = false;
-    if (m_joinsLastStep && !m_undoSteps.empty()) {
-        Edit& last = m_undoSteps.back();
-        const std::size_t before = CostOf(last);
-        merged = Merge(last, edit);
-        if (merged)
-            m_historyBytes += CostOf(last) - before;
-    }
-    if (!merged) {
-        m_historyBytes += CostOf(edit);
-        m_undoSteps.push_back(std::move(edit));
-    }
-    while (m_historyBytes > HistoryCapacity && m_undoSteps.size() > 1) {
-        m_historyBytes -= CostOf(m_undoSteps.front());
-        m_undoSteps.pop_front();
-    }
-    m_joinsLastStep = true;
 }
 
 void LineEdit::undo() {
-    if (m_undoSteps.empty())
-        return;
-    Edit edit = std::move(m_undoSteps.back());
-    m_undoSteps.pop_back();
-    m_text.replace(edit.start, edit.inserted.size(), edit.removed);
-    m_caret = edit.caretBefore;
-    m_anchor = edit.anchorBefore;
-    m_redoSteps.push_back(std::move(edit));
-    m_joinsLastStep = false;
-    textChanged();
+    if (const std::optional<EditSelection> selection = m_history.undo(m_text)) {
+        m_caret = selection->caret;
+        m_anchor = selection->anchor;
+        textChanged();
+    }
 }
 
 void LineEdit::redo() {
-    if (m_redoSteps.empty())
-        return;
-    Edit edit = std::move(m_redoSteps.back());
-    m_redoSteps.pop_back();
-    m_text.replace(edit.start, edit.removed.size(), edit.inserted);
-    m_caret = m_anchor = edit.start + edit.inserted.size();
-    m_undoSteps.push_back(std::move(edit));
-    m_joinsLastStep = false;
-    textChanged();
+    if (const std::optional<EditSelection> selection = m_history.redo(m_text)) {
+        m_caret = selection->caret;
+        m_anchor = selection->anchor;
+        textChanged();
+    }
 }
 
 void LineEdit::cutToClipboard() {
@@ -408,7 +342,7 @@ void LineEdit::textInputEvent(const TextInputEvent& event) {
 
 void LineEdit::focusChangeEvent() {
     m_selectingWithPointer = false;
-    m_joinsLastStep = false;
+    m_history.endRun();
     m_caretShown = true;
 }
 

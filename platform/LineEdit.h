@@ -6,12 +6,12 @@
 // start of a code point.
 #pragma once
 
+#include "platform/EditHistory.h"
 #include "platform/Font.h"
 #include "platform/TextControl.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,10 +58,8 @@ public:
     // the caret and selection it had before; redo makes it again.
     void undo();
     void redo();
-    bool canUndo() const { return !m_undoSteps.empty(); }
-    bool canRedo() const { return !m_redoSteps.empty(); }
-    // The bytes the history holds now, never more than HistoryCapacity.
-    std::size_t historySize() const { return m_historyBytes; }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
 
     void cutToClipboard();
     void copyToClipboard() const;
@@ -87,23 +85,8 @@ protected:
     void focusChangeEvent() override;
 
 private:
-    // How a change came about: runs of typing, of Backspace and of Delete merge into one step.
-    enum class EditKind { Typing, ErasingBackward, ErasingForward, Other };
-    // One change of the text: `removed` at `start` was replaced by `inserted`.
-    struct Edit {
-        std::size_t start = 0;
-        std::string removed;
-        std::string inserted;
-        std::size_t caretBefore = 0;
-        std::size_t anchorBefore = 0;
-        EditKind kind = EditKind::Other;
-    };
-
     void replaceSelection(std::string_view text, EditKind kind);
     void replaceRange(std::size_t start, std::size_t end, std::string_view text, EditKind kind);
-    void record(Edit edit);
-    static bool Merge(Edit& last, const Edit& next);
-    static std::size_t CostOf(const Edit& edit);
 
     // The text position nearest to `x` in the control's coordinates.
     std::size_t positionAt(int x) const;
@@ -122,11 +105,7 @@ private:
     bool m_caretShown = true;
     bool m_selectingWithPointer = false;
 
-    std::deque<Edit> m_undoSteps;
-    std::deque<Edit> m_redoSteps;
-    std::size_t m_historyBytes = 0;
-    // Whether the next typing or erasing may join the last step: not after the caret was moved.
-    bool m_joinsLastStep = false;
+    EditHistory m_history{HistoryCapacity};
 };
 
 } // namespace platform
