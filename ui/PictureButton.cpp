@@ -4,7 +4,8 @@ namespace ui {
 
 void PictureButton::setRestingPosition(platform::Point position) {
     m_restingPosition = position;
-    setPosition({position.x + 2 * m_pressDepth, position.y + 2 * m_pressDepth});
+    // Presses not yet released keep it moved.
+    setPosition(position + kPressOffset * m_pressDepth);
 }
 
 void PictureButton::applyPressedLook(platform::ButtonAction action) {

@@ -1,5 +1,5 @@
-// A picture that reacts to the mouse: every button of the editor. While pressed it sits 2 pixels
-// right of and below its place; each release moves it back.
+// A picture that reacts to the mouse: every button of the editor. While pressed it sits
+// kPressOffset right of and below its place; each release moves it back.
 #pragma once
 
 #include "platform/Picture.h"
@@ -13,10 +13,13 @@ struct PressedLookRow {
     platform::Point offset; // applied to the left edge first, then to the top
 };
 
-// The pressed look, for every picture button of the program.
+// How far a press moves a button, for every picture button of the program.
+inline constexpr platform::Point kPressOffset{2, 2};
+
+// The pressed look: a press moves the button by kPressOffset, a release moves it back.
 inline constexpr std::array<PressedLookRow, 2> kPressedLook{{
-    {platform::ButtonAction::Press, {2, 2}},
-    {platform::ButtonAction::Release, {-2, -2}},
+    {platform::ButtonAction::Press, kPressOffset},
+    {platform::ButtonAction::Release, kPressOffset * -1},
 }};
 
 class PictureButton : public platform::Picture {
