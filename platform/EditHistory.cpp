@@ -63,27 +63,28 @@ void EditHistory::clear() {
     m_joinsLastStep = false;
 }
 
+const TextEdit& EditHistory::MoveLast(std::deque<TextEdit>& from, std::deque<TextEdit>& to) {
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    return to.back();
+}
+
 std::optional<EditSelection> EditHistory::undo(std::string& text) {
     if (m_undoSteps.empty())
         return std::nullopt;
-    TextEdit edit = std::move(m_undoSteps.back());
-    m_undoSteps.pop_back();
-    text.replace(edit.start, edit.inserted.size(), edit.removed);
-    const EditSelection selection{edit.caretBefore, edit.anchorBefore};
-    m_redoSteps.push_back(std::move(edit));
     m_joinsLastStep = false;
-    return selection;
+    const TextEdit& edit = MoveLast(m_undoSteps, m_redoSteps);
+    text.replace(edit.start, edit.inserted.size(), edit.removed);
+    return EditSelection{edit.caretBefore, edit.anchorBefore};
 }
 
 std::optional<EditSelection> EditHistory::redo(std::string& text) {
     if (m_redoSteps.empty())
         return std::nullopt;
-    TextEdit edit = std::move(m_redoSteps.back());
-    m_redoSteps.pop_back();
+    m_joinsLastStep = false;
+    const TextEdit& edit = MoveLast(m_redoSteps, m_undoSteps);
     text.replace(edit.start, edit.removed.size(), edit.inserted);
     const std::size_t end = edit.start + edit.inserted.size();
-    m_undoSteps.push_back(std::move(edit));
-    m_joinsLastStep = false;
     return EditSelection{end, end};
 }
 

@@ -54,6 +54,8 @@ public:
 private:
     static bool Merge(TextEdit& last, const TextEdit& next);
     static std::size_t CostOf(const TextEdit& edit);
+    // Moves the last step of `from` to the end of `to`, and gives it.
+    static const TextEdit& MoveLast(std::deque<TextEdit>& from, std::deque<TextEdit>& to);
 
     std::size_t m_capacity = 0;
     std::deque<TextEdit> m_undoSteps;

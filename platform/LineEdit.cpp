@@ -88,19 +88,19 @@ void LineEdit::replaceRange(std::size_t start, std::size_t end, std::string_view
 }
 
 void LineEdit::undo() {
-    if (const std::optional<EditSelection> selection = m_history.undo(m_text)) {
-        m_caret = selection->caret;
-        m_anchor = selection->anchor;
-        textChanged();
-    }
+    restore(m_history.undo(m_text));
 }
 
 void LineEdit::redo() {
-    if (const std::optional<EditSelection> selection = m_history.redo(m_text)) {
-        m_caret = selection->caret;
-        m_anchor = selection->anchor;
-        textChanged();
-    }
+    restore(m_history.redo(m_text));
+}
+
+void LineEdit::restore(std::optional<EditSelection> selection) {
+    if (!selection)
+        return;
+    m_caret = selection->caret;
+    m_anchor = selection->anchor;
+    textChanged();
 }
 
 void LineEdit::cutToClipboard() {

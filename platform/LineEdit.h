@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,8 @@ protected:
 private:
     void replaceSelection(std::string_view text, EditKind kind);
     void replaceRange(std::size_t start, std::size_t end, std::string_view text, EditKind kind);
+    // After an undo or a redo: the caret and selection it gives, if it did anything.
+    void restore(std::optional<EditSelection> selection);
 
     // The text position nearest to `x` in the control's coordinates.
     std::size_t positionAt(int x) const;
