@@ -23,7 +23,7 @@ target_compile_definitions(pelkar_platform PRIVATE
 
 # Icons for the hicolor theme, drawn from assets/icon.bmp at build time.
 add_executable(icon_png ${PELKAR_PACKAGING}/icon_png.cpp)
-target_link_libraries(icon_png PRIVATE PNG::PNG)
+target_link_libraries(icon_png PRIVATE pelkar_png)
 set(PELKAR_ICON_SIZES 48 256)
 set(icon_files)
 foreach(size IN LISTS PELKAR_ICON_SIZES)

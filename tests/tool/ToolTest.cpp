@@ -140,7 +140,9 @@ TEST_F(Tool, ShowWritesOneLinePerRowAfterTheHeader) {
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
     ASSERT_EQ(rows.size(), 12u);
-    EXPECT_EQ(rows[0], level::kLevelTextHeader);
+    EXPECT_EQ(
+        rows[0],
+        "# pelkar level: 11 rows of 24 cells; . empty, 1-4 tile types, {n} any other value n");
     EXPECT_EQ(rows[1], "1" + std::string(23, '.'));
     EXPECT_EQ(rows[2], ".{9}" + std::string(22, '.'));
     EXPECT_EQ(rows[11], std::string(23, '.') + "{-1}");
