@@ -12,5 +12,8 @@ int FromText(std::span<const std::string> words);
 int Check(std::span<const std::string> words);
 int Diff(std::span<const std::string> words);
 int Render(std::span<const std::string> words);
+int Export(std::span<const std::string> words);
+int Import(std::span<const std::string> words);
+int TiledExtension(std::span<const std::string> words);
 
 } // namespace tool

@@ -1,7 +1,9 @@
 // pelkar-level: the level files of the editor from the command line. Shows a level as text and
 // saves text back as a level, checks levels, lists the cells two levels differ in and draws a
 // level's grid area as a PNG file, all without a display: nothing here opens a window or starts
-// any video system. This file reads the command's name and reports how the command ended.
+// any video system. It also moves levels to and from Tiled's maps and CSV, and installs the
+// extension with which Tiled opens levels. This file reads the command's name and reports how the
+// command ended.
 #include "platform/ProgramArguments.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
@@ -22,7 +24,8 @@ namespace {
 using namespace tool;
 
 constexpr char kHelp[] = R"(Usage: pelkar-level COMMAND [OPTION]... FILE...
-Show, edit as text, check, compare and draw level files (.pkr) without a display.
+Show, edit as text, check, compare and draw level files (.pkr) without a display,
+and move them to and from other tools' maps.
 
 Commands:
   show FILE                  print the level as text: 11 lines of 24 cells
@@ -34,9 +37,18 @@ Commands:
                              row R, column C, cell I: OLD -> NEW
   render FILE -o OUT.png [--scale N] [--no-grid]
                              draw the 780 x 260 grid area as the editor shows it
+  export FILE -o OUT.tmx|OUT.tmj|OUT.csv
+                             write the level as a Tiled TMX or JSON map (with its
+                             tileset picture pelkar-tiles.png beside it) or as CSV:
+                             11 lines of 24 comma-separated cell values
+  import MAP.tmx|MAP.tmj|MAP.json|MAP.csv -o FILE
+                             save the level that a map or CSV file describes
+  tiled-extension [FOLDER]   write the extension with which Tiled opens and saves
+                             levels into FOLDER (default: Tiled's extensions folder)
 
 Options:
-  -o, --output=FILE   where from-text and render write ('-': standard output)
+  -o, --output=FILE   where from-text, render, export and import write
+                      ('-': standard output for from-text, render, import)
       --scale=N       render each pixel as an N x N square (1 to 16; default 1)
       --no-grid       render: leave out the grid lines
       --allow-other   check: accept cell values other than 0 to 4
@@ -71,11 +83,10 @@ int Run(std::span<const std::string> words) {
     if (words.empty())
         throw UsageError{"missing command"};
     const std::map<std::string_view, std::function<int(std::span<const std::string>)>> commands{
-        {"show", Show},
-        {"from-text", FromText},
-        {"check", Check},
-        {"diff", Diff},
-        {"render", Render}};
+        {"show", Show},     {"from-text", FromText},
+        {"check", Check},   {"diff", Diff},
+        {"render", Render}, {"export", Export},
+        {"import", Import}, {"tiled-extension", TiledExtension}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};
