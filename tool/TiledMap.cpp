@@ -106,12 +106,13 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
 }
 
 std::vector<std::uint32_t> DecodeLayerData(std::string_view base64, std::string_view compression) {
-    std::vector<unsigned char> bytes = Base64Decode(base64);
-    if (compression == "zlib" || compression == "gzip")
-        bytes = Inflate(bytes, kLayerBytes);
-    else if (!compression.empty())
+    const bool compressed = compression == "zlib" || compression == "gzip";
+    if (!compressed && !compression.empty())
         throw MapFormatError("layer compression '" + std::string(compression) +
                              "' is not read (zlib, gzip or none)");
+    std::vector<unsigned char> bytes = Base64Decode(base64);
+    if (compressed)
+        bytes = Inflate(bytes, kLayerBytes);
     if (bytes.size() % 4 != 0)
         throw MapFormatError("layer data is " + std::to_string(bytes.size()) +
                              " bytes, not whole 32-bit tiles");
