@@ -99,6 +99,9 @@ protected:
     window_test::TemporaryFolder folder{"pelkar-tool-test"};
 };
 
+// The tests that hold for the POSIX program only (the Windows tests run Tool.*).
+class ToolOnPosix : public Tool {};
+
 TEST_F(Tool, ShowThenFromTextGivesBackTheLevelByteForByte) {
     std::vector<std::int32_t> everyType(264), mixed(264);
     for (int cell = 0; cell < 264; ++cell) {
@@ -607,8 +610,35 @@ TEST_F(Tool, ImportRefusesWhatTheLevelCannotHold) {
     EXPECT_FALSE(fs::exists(file("x.pkr")));
 }
 
-// tiled-extension writes into Tiled's extensions folder of the user unless given one.
-TEST_F(Tool, TiledExtensionGoesToTheUsersExtensionsFolder) {
+// tiled-extension writes the script and the tileset picture into the folder it is given, making
+// it where missing: tile N at (32 N, 0), the 31 x 22 picture, black right of and below it.
+TEST_F(Tool, TiledExtensionWritesTheScriptAndTheTilesetPicture) {
+    const CommandResult written = run({"tiled-extension", "made/extensions"});
+    EXPECT_EQ(written.status, 0) << written.errors;
+    EXPECT_EQ(written.output, "Tiled extension for levels (.pkr) written to made/extensions\n");
+    const std::string script = readWholeFile(file("made/extensions/pelkar.js"));
+    EXPECT_NE(script.find("tiled.registerMapFormat(\"pelkar\""), std::string::npos);
+    const RgbImage tiles = tool_test::readPng(file("made/extensions/pelkar-tiles.png"));
+    ASSERT_EQ(tiles.width(), 160);
+    ASSERT_EQ(tiles.height(), 23);
+    for (int type = 0; type < 5; ++type) {
+        const RgbImage picture =
+            window_test::readBmp(fs::path(ASSETS_FOLDER) / ("typ" + std::to_string(type) + ".bmp"));
+        int wrong = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 32; ++x)
+                wrong += !window_test::sameOnScreen(tiles.at(32 * type + x, y),
+                                                    x < 31 && y < 22 ? picture.at(x, y)
+                                                                     : window_test::black);
+        EXPECT_EQ(wrong, 0) << "tile " << type;
+    }
+    write("file", "");
+    EXPECT_EQ(run({"tiled-extension", "file/extensions"}).status, 2);
+}
+
+// Without a FOLDER, the user's Tiled extensions folder of a POSIX system (Windows names it by
+// LOCALAPPDATA instead).
+TEST_F(ToolOnPosix, TiledExtensionGoesToTheUsersExtensionsFolder) {
     LaunchOptions options;
     options.arguments = {kTool, "tiled-extension"};
     options.environment = kNoDisplay;
@@ -624,17 +654,7 @@ TEST_F(Tool, TiledExtensionGoesToTheUsersExtensionsFolder) {
     options.environment["XDG_CONFIG_HOME"] = file("config");
     EXPECT_EQ(window_test::runCommand(options).status, 0);
     EXPECT_TRUE(fs::exists(file("config/tiled/extensions/pelkar.js")));
-    // The tileset picture: tile N at (32 N, 0), the 31 x 22 picture, black right and below.
-    const RgbImage tiles = tool_test::readPng(file("config/tiled/extensions/pelkar-tiles.png"));
-    ASSERT_EQ(tiles.width(), 160);
-    ASSERT_EQ(tiles.height(), 23);
-    const RgbImage typ3 = window_test::readBmp(fs::path(ASSETS_FOLDER) / "typ3.bmp");
-    int wrong = 0;
-    for (int y = 0; y < 23; ++y)
-        for (int x = 0; x < 32; ++x)
-            wrong += !window_test::sameOnScreen(
-                tiles.at(96 + x, y), x < 31 && y < 22 ? typ3.at(x, y) : window_test::black);
-    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(fs::exists(file("config/tiled/extensions/pelkar-tiles.png")));
 }
 
 } // namespace
