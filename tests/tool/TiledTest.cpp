@@ -230,6 +230,30 @@ TEST_F(Tiled, MapsTiledWroteCompressedWithAnExternalTilesetImport) {
     }
 }
 
+// A kept value goes back into its cell unless a tile was painted there, through the extension
+// and through import alike.
+TEST_F(Tiled, KeptValuesGoBackUnlessTheCellWasPainted) {
+    level::LevelGrid kept;
+    kept.setCell(0, 9);
+    kept.setCell(1, -5);
+    write("level.pkr", Bytes(kept));
+    ASSERT_EQ(tool({"export", "level.pkr", "-o", "level.tmx"}).status, 0);
+    std::string map = read("level.tmx");
+    const std::string firstRow = "<data encoding=\"csv\">\n0,0,";
+    ASSERT_NE(map.find(firstRow), std::string::npos) << map;
+    map.replace(map.find(firstRow), firstRow.size(), "<data encoding=\"csv\">\n3,0,");
+    write("painted.tmx", map);
+    level::LevelGrid expected;
+    expected.setCell(0, 2);
+    expected.setCell(1, -5);
+    const CommandResult saved = exportMap("painted.tmx", "saved.pkr");
+    ASSERT_EQ(saved.status, 0) << saved.errors;
+    EXPECT_TRUE(read("saved.pkr") == Bytes(expected));
+    const CommandResult imported = tool({"import", "painted.tmx", "-o", "imported.pkr"});
+    ASSERT_EQ(imported.status, 0) << imported.errors;
+    EXPECT_TRUE(read("imported.pkr") == Bytes(expected));
+}
+
 // tmxrasterizer's picture of the exported map is the editor's canvas without its grid lines,
 // wherever the two overlap: the canvas's grid area starts at the cell origin (16, 11) and ends at
 // x 780, y 260, inside the last column and row.
