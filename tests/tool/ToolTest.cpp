@@ -99,8 +99,10 @@ protected:
     window_test::TemporaryFolder folder{"pelkar-tool-test"};
 };
 
-// The tests that hold for the POSIX program only (the Windows tests run Tool.*).
+// The tests that hold for the POSIX program only (the Windows tests run Tool.* and ToolMaps.*).
 class ToolOnPosix : public Tool {};
+// export, import and tiled-extension: a suite of their own, which the Windows tests run apart.
+class ToolMaps : public Tool {};
 
 TEST_F(Tool, ShowThenFromTextGivesBackTheLevelByteForByte) {
     std::vector<std::int32_t> everyType(264), mixed(264);
@@ -471,7 +473,7 @@ TEST_F(Tool, GitDiffShowsOneChangedCellAsOneChangedRow) {
 }
 
 // export then import gives back every level, in each format; CSV is the values as stored.
-TEST_F(Tool, ExportThenImportGivesBackTheLevelInEachFormat) {
+TEST_F(ToolMaps, ExportThenImportGivesBackTheLevelInEachFormat) {
     std::vector<std::int32_t> mixed(264);
     for (int cell = 0; cell < 264; ++cell) {
         const std::int32_t values[] = {0, 9, -1, INT_MIN, INT_MAX, 1, 4, 2, 3};
@@ -497,7 +499,7 @@ TEST_F(Tool, ExportThenImportGivesBackTheLevelInEachFormat) {
 
 // Every map or CSV file the level cannot hold: FILE: reason (and the line for CSV), status 1,
 // and the target left as it was.
-TEST_F(Tool, ImportRefusesWhatTheLevelCannotHold) {
+TEST_F(ToolMaps, ImportRefusesWhatTheLevelCannotHold) {
     write("level.pkr", LevelFile(Cells({{0, 1}, {1, 9}})));
     ASSERT_EQ(run({"export", "level.pkr", "-o", "good.tmx"}).status, 0);
     ASSERT_EQ(run({"export", "level.pkr", "-o", "good.tmj"}).status, 0);
@@ -612,7 +614,7 @@ TEST_F(Tool, ImportRefusesWhatTheLevelCannotHold) {
 
 // tiled-extension writes the script and the tileset picture into the folder it is given, making
 // it where missing: tile N at (32 N, 0), the 31 x 22 picture, black right of and below it.
-TEST_F(Tool, TiledExtensionWritesTheScriptAndTheTilesetPicture) {
+TEST_F(ToolMaps, TiledExtensionWritesTheScriptAndTheTilesetPicture) {
     const CommandResult written = run({"tiled-extension", "made/extensions"});
     EXPECT_EQ(written.status, 0) << written.errors;
     EXPECT_EQ(written.output, "Tiled extension for levels (.pkr) written to made/extensions\n");
