@@ -12,6 +12,10 @@ PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev fo
             libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
             man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 libz-mingw-w64-dev \
             ninja-build wine64 wine zip unzip
+# The level tool's map formats (build) and the real Tiled its tests run (tiled, tmxrasterizer).
+TILED_BUILD_PACKAGES := libpugixml-dev nlohmann-json3-dev zlib1g-dev
+TILED_PACKAGES := tiled
+PACKAGES += $(TILED_BUILD_PACKAGES) $(TILED_PACKAGES)
 BUILD    := build
 LEVELS   := levels
 SANITIZE := build-sanitize

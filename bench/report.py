@@ -502,6 +502,27 @@ named on one command line, `render` of one level to a PNG file, `show` of one le
 ]
 
 
+
+# --- pelkar-level: maps beside text (export and import beside show and from-text) ------------
+SECTIONS.append(Section("Command-line tool: levels as maps", [
+    Row("show, per level of 10,000", gbench("tool.json", "BM_ShowLevels", scale=MS), "ms", 1),
+    Row("export to TMX (with its tileset picture), per level",
+        gbench("tool.json", "BM_ExportLevels", scale=MS), "ms", 1),
+    Row("  export ÷ show", ratio(gbench("tool.json", "BM_ExportLevels"),
+                                 gbench("tool.json", "BM_ShowLevels")), "×", 2,
+        goal=at_most(2.0, "≤ 2×")),
+    Row("from-text, per level of 10,000", gbench("tool.json", "BM_FromTextLevels", scale=MS),
+        "ms", 1),
+    Row("import of TMX, per level", gbench("tool.json", "BM_ImportLevels", scale=MS), "ms", 1),
+    Row("  import ÷ from-text", ratio(gbench("tool.json", "BM_ImportLevels"),
+                                      gbench("tool.json", "BM_FromTextLevels")), "×", 2,
+        goal=at_most(2.0, "≤ 2×")),
+], method="""
+`bench/tool_bench` (wall-clock time) runs `pelkar-level` once per level, as a conversion script
+does, on the next of 10,000 level files each sample: `show` of the level and `export` of it to a
+TMX map (which also writes the tileset picture beside the map), `from-text` of its text and
+`import` of its TMX map (both saving the level with the editor's save, fsync included)."""))
+
 def wine_section(results):
     """The Windows build under Wine beside the Linux build, or one row saying why not."""
     absent = results.keyvalues("wine.txt").get("absent")

@@ -1,7 +1,11 @@
 // pelkar-level as scripts run it, a whole process each time: `check` over 10,000 level files (a
 // large project's CI step), `render` of one level to PNG and `show` of one level (what git runs
-// per file with the textconv set-up). Timed by the wall clock, start to exit.
+// per file with the textconv set-up). Timed by the wall clock, start to exit. Beside show and
+// from-text of a folder of 10,000 levels, export of the same levels to TMX maps and import of
+// their maps, one process per level as a conversion script runs them, level after level.
 #include "level/LevelFile.h"
+#include "level/LevelText.h"
+#include "tool/MapFormats.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +63,33 @@ const BenchFolder& Levels() {
     return folder;
 }
 
+// The same 10,000 levels as text (show's output) and as TMX maps (export's output), made once.
+std::string LevelName(int index) {
+    return "level" + std::to_string(index);
+}
+void WriteFile(const std::string& path, const std::string& text) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 || ::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        std::abort();
+    ::close(file);
+}
+const BenchFolder& LevelsAsTextAndMaps() {
+    static const BenchFolder folder = [] {
+        BenchFolder made;
+        level::LevelGrid grid;
+        for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
+            grid.setCell(cell, cell % level::kTileTypeCount);
+        const std::string text = level::LevelToText(grid);
+        const std::string map = tool::WriteTmx(grid, tool::kTilesetPictureName);
+        for (int index = 0; index < 10000; ++index) {
+            WriteFile(made / (LevelName(index) + ".txt"), text);
+            WriteFile(made / (LevelName(index) + ".tmx"), map);
+        }
+        return made;
+    }();
+    return folder;
+}
+
 // Runs the tool to its end with its output thrown away; the exit status must be 0.
 void RunTool(benchmark::State& state, const std::vector<std::string>& arguments) {
     std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
@@ -97,6 +128,48 @@ void BM_ShowOneLevel(benchmark::State& state) {
         RunTool(state, {"show", Levels() / "level0.pkr"});
 }
 BENCHMARK(BM_ShowOneLevel)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One level of the 10,000 per sample, the next one each time.
+void BM_ShowLevels(benchmark::State& state) {
+    int index = 0;
+    for (auto _ : state)
+        RunTool(state, {"show", Levels() / (LevelName(index++ % 10000) + ".pkr")});
+}
+BENCHMARK(BM_ShowLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExportLevels(benchmark::State& state) {
+    const BenchFolder output;
+    int index = 0;
+    for (auto _ : state) {
+        const std::string name = LevelName(index++ % 10000);
+        RunTool(state, {"export", Levels() / (name + ".pkr"), "-o", output / (name + ".tmx")});
+    }
+}
+BENCHMARK(BM_ExportLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FromTextLevels(benchmark::State& state) {
+    const BenchFolder output;
+    LevelsAsTextAndMaps();
+    int index = 0;
+    for (auto _ : state) {
+        const std::string name = LevelName(index++ % 10000);
+        RunTool(state, {"from-text", LevelsAsTextAndMaps() / (name + ".txt"), "-o",
+                        output / (name + ".pkr")});
+    }
+}
+BENCHMARK(BM_FromTextLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ImportLevels(benchmark::State& state) {
+    const BenchFolder output;
+    LevelsAsTextAndMaps();
+    int index = 0;
+    for (auto _ : state) {
+        const std::string name = LevelName(index++ % 10000);
+        RunTool(state, {"import", LevelsAsTextAndMaps() / (name + ".tmx"), "-o",
+                        output / (name + ".pkr")});
+    }
+}
+BENCHMARK(BM_ImportLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

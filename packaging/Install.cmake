@@ -23,7 +23,7 @@ target_compile_definitions(pelkar_platform PRIVATE
 
 # Icons for the hicolor theme, drawn from assets/icon.bmp at build time.
 add_executable(icon_png ${PELKAR_PACKAGING}/icon_png.cpp)
-target_link_libraries(icon_png PRIVATE PNG::PNG)
+target_link_libraries(icon_png PRIVATE pelkar_png)
 set(PELKAR_ICON_SIZES 48 256)
 set(icon_files)
 foreach(size IN LISTS PELKAR_ICON_SIZES)
@@ -70,6 +70,15 @@ add_custom_target(pelkar_install_files ALL DEPENDS ${icon_files} ${man_files} ${
 install(TARGETS pelkar-editor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET pelkar-level)
   install(TARGETS pelkar-level RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The Tiled extension for levels, as `pelkar-level tiled-extension` writes it.
+  set(tiled_files ${PELKAR_STAGED}/tiled/pelkar.js ${PELKAR_STAGED}/tiled/pelkar-tiles.png)
+  add_custom_command(
+    OUTPUT ${tiled_files}
+    COMMAND pelkar-level tiled-extension ${PELKAR_STAGED}/tiled
+    DEPENDS pelkar-level
+    VERBATIM)
+  add_custom_target(pelkar_tiled_extension ALL DEPENDS ${tiled_files})
+  install(FILES ${tiled_files} DESTINATION ${PELKAR_DATA}/tiled)
 endif()
 
 install(FILES ${PELKAR_PACKAGING}/pelkar-editor.desktop

@@ -3,7 +3,7 @@
 // the nearest picture pixel, so that the menu shows the same picture as the window.
 //   icon_png icon.bmp SIZE out.png
 
-#include <png.h>
+#include "tool/PngWriter.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -76,48 +76,22 @@ Picture ReadBmp(const std::string& path) {
     return picture;
 }
 
-// Closes the file and frees libpng's state whichever way the writing ends.
-struct PngWriter {
-    std::FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriter() {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (file)
-            std::fclose(file);
-    }
-};
-
 void WriteScaledPng(const Picture& picture, int size, const std::string& path) {
-    std::vector<unsigned char> rows(static_cast<std::size_t>(size) * size * 3);
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(size) * size * 3);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const Rgb& colour = picture.at(x * picture.width / size, y * picture.height / size);
-            unsigned char* out = &rows[(static_cast<std::size_t>(y) * size + x) * 3];
+            unsigned char* out = &rgb[(static_cast<std::size_t>(y) * size + x) * 3];
             out[0] = colour.red;
             out[1] = colour.green;
             out[2] = colour.blue;
         }
     }
-    PngWriter writer;
-    writer.file = std::fopen(path.c_str(), "wb");
-    if (!writer.file)
-        throw std::runtime_error("cannot write " + path);
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    writer.info = writer.png ? png_create_info_struct(writer.png) : nullptr;
-    if (!writer.info)
-        throw std::runtime_error("libpng could not start");
-    if (setjmp(png_jmpbuf(writer.png)))
-        throw std::runtime_error("libpng failed writing " + path);
-    png_init_io(writer.png, writer.file);
-    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(size),
-                 static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer.png, writer.info);
-    for (int y = 0; y < size; ++y)
-        png_write_row(writer.png, &rows[static_cast<std::size_t>(y) * size * 3]);
-    png_write_end(writer.png, nullptr);
-    if (std::fflush(writer.file) != 0)
+    const std::vector<unsigned char> png = tool::EncodeRgbPng(size, size, rgb);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file)
         throw std::runtime_error("cannot write " + path);
 }
 

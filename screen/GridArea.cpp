@@ -23,13 +23,14 @@ std::optional<TileDrawing> TileDrawingFor(const TilePictures& pictures, level::T
 }
 
 platform::Bitmap DrawGridArea(const DXImageList& catalogue, const TilePictures& pictures,
-                              const level::LevelGrid& grid) {
+                              const level::LevelGrid& grid, GridLines lines) {
     platform::Bitmap area(kGridAreaSize.width, kGridAreaSize.height, 0);
     const platform::PixelTarget target = area.target();
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         if (const auto drawing = TileDrawingFor(pictures, grid.cell(cell), cell))
             drawing->picture->draw(target, drawing->at);
-    catalogue.find(kGridOverlayName).draw(target, kGridOverlayOrigin);
+    if (lines == GridLines::Shown)
+        catalogue.find(kGridOverlayName).draw(target, kGridOverlayOrigin);
     return area;
 }
 

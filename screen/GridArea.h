@@ -40,9 +40,12 @@ struct TileDrawing {
 std::optional<TileDrawing> TileDrawingFor(const TilePictures& pictures, level::TileType type,
                                           level::CellIndex cell);
 
+// Whether the grid overlay is drawn over the cells.
+enum class GridLines { Shown, Hidden };
+
 // The grid area as the editor shows the level after loading it: black, every cell's picture, and
-// the grid overlay over them.
+// the grid overlay over them (or, with GridLines::Hidden, the cells alone).
 platform::Bitmap DrawGridArea(const DXImageList& catalogue, const TilePictures& pictures,
-                              const level::LevelGrid& grid);
+                              const level::LevelGrid& grid, GridLines lines = GridLines::Shown);
 
 } // namespace screen

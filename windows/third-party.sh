@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds FreeType, SDL2, SDL2_ttf and libpng for 64-bit Windows from Debian's own source packages
+# Builds FreeType, SDL2, SDL2_ttf, libpng and pugixml for 64-bit Windows from Debian's own source packages
 # (the versions this Debian ships), as static libraries, into a cache folder that `make clean`
 # keeps:
 #   windows/third-party.sh [cache folder]     (default .cache/windows-third-party)
@@ -108,6 +108,7 @@ freetype=$(fetch freetype)
 sdl=$(fetch libsdl2)
 sdl_ttf=$(fetch libsdl2-ttf)
 png=$(fetch libpng1.6)
+pugixml=$(fetch pugixml)
 
 # FreeType with only what one TrueType font needs (windows/freetype/CMakeLists.txt).
 build freetype "$root/windows/freetype" -DFREETYPE_SOURCE="$freetype"
@@ -136,3 +137,7 @@ depends=
 # asks for the static one).
 build libpng "$png" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+
+# pugixml for pelkar-level's TMX maps (the JSON library, nlohmann-json, is header-only and the
+# build uses Debian's header).
+build pugixml "$pugixml" -DPUGIXML_BUILD_TESTS=OFF

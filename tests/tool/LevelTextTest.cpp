@@ -49,7 +49,10 @@ TEST(LevelText, ShowsTileTypesAsOneCharacterAndOtherValuesInBraces) {
     rows[0] = ".1234.1234.1234.1234.123";
     rows[1] = "{9}{-1}" + std::string(21, '.') + "{-2147483648}";
     rows[10] = std::string(23, '.') + "{2147483647}";
-    EXPECT_EQ(level::LevelToText(grid), std::string(level::kLevelTextHeader) + "\n" + Rows(rows));
+    EXPECT_EQ(
+        level::LevelToText(grid),
+        "# pelkar level: 11 rows of 24 cells; . empty, 1-4 tile types, {n} any other value n\n" +
+            Rows(rows));
 }
 
 TEST(LevelText, ReadsBackEveryLevelOfTheTable) {

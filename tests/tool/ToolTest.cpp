@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -98,6 +99,11 @@ protected:
     window_test::TemporaryFolder folder{"pelkar-tool-test"};
 };
 
+// The tests that hold for the POSIX program only (the Windows tests run Tool.* and ToolMaps.*).
+class ToolOnPosix : public Tool {};
+// export, import and tiled-extension: a suite of their own, which the Windows tests run apart.
+class ToolMaps : public Tool {};
+
 TEST_F(Tool, ShowThenFromTextGivesBackTheLevelByteForByte) {
     std::vector<std::int32_t> everyType(264), mixed(264);
     for (int cell = 0; cell < 264; ++cell) {
@@ -140,7 +146,9 @@ TEST_F(Tool, ShowWritesOneLinePerRowAfterTheHeader) {
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
     ASSERT_EQ(rows.size(), 12u);
-    EXPECT_EQ(rows[0], level::kLevelTextHeader);
+    EXPECT_EQ(
+        rows[0],
+        "# pelkar level: 11 rows of 24 cells; . empty, 1-4 tile types, {n} any other value n");
     EXPECT_EQ(rows[1], "1" + std::string(23, '.'));
     EXPECT_EQ(rows[2], ".{9}" + std::string(22, '.'));
     EXPECT_EQ(rows[11], std::string(23, '.') + "{-1}");
@@ -462,6 +470,193 @@ TEST_F(Tool, GitDiffShowsOneChangedCellAsOneChangedRow) {
     EXPECT_EQ(added,
               std::vector<std::string>{"+" + std::string(5, '.') + "2" + std::string(18, '.')})
         << diff.output;
+}
+
+// export then import gives back every level, in each format; CSV is the values as stored.
+TEST_F(ToolMaps, ExportThenImportGivesBackTheLevelInEachFormat) {
+    std::vector<std::int32_t> mixed(264);
+    for (int cell = 0; cell < 264; ++cell) {
+        const std::int32_t values[] = {0, 9, -1, INT_MIN, INT_MAX, 1, 4, 2, 3};
+        mixed[static_cast<std::size_t>(cell)] = values[cell % 9];
+    }
+    for (const auto& cells : {std::vector<std::int32_t>{}, mixed}) {
+        write("a.pkr", LevelFile(cells));
+        for (const char* map : {"a.tmx", "a.tmj", "a.json", "a.CSV"}) {
+            SCOPED_TRACE(map);
+            const CommandResult exported = run({"export", "a.pkr", "-o", map});
+            ASSERT_EQ(exported.status, 0) << exported.errors;
+            const CommandResult imported = run({"import", map, "-o", "b.pkr"});
+            ASSERT_EQ(imported.status, 0) << imported.errors;
+            EXPECT_TRUE(readWholeFile(file("b.pkr")) == LevelFile(cells));
+        }
+    }
+    EXPECT_TRUE(fs::exists(file("pelkar-tiles.png"))) << "the tileset picture beside the map";
+    const std::string csv = readWholeFile(file("a.CSV"));
+    EXPECT_TRUE(csv.starts_with("0,9,-1,-2147483648,2147483647,1,4,2,3,0,9,")) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 11);
+    EXPECT_EQ(shell("\"$TOOL\" import a.CSV -o - | cmp - a.pkr").status, 0);
+}
+
+// Every map or CSV file the level cannot hold: FILE: reason (and the line for CSV), status 1,
+// and the target left as it was.
+TEST_F(ToolMaps, ImportRefusesWhatTheLevelCannotHold) {
+    write("level.pkr", LevelFile(Cells({{0, 1}, {1, 9}})));
+    ASSERT_EQ(run({"export", "level.pkr", "-o", "good.tmx"}).status, 0);
+    ASSERT_EQ(run({"export", "level.pkr", "-o", "good.tmj"}).status, 0);
+    ASSERT_EQ(run({"export", "level.pkr", "-o", "good.csv"}).status, 0);
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const auto edited = [&](const std::string& name, const std::string& from,
+                            const std::string& to) {
+        return replaced(readWholeFile(file(name)), from, to);
+    };
+    // good.tmx with another <data> element.
+    const auto withData = [&](const std::string& data) {
+        std::string text = readWholeFile(file("good.tmx"));
+        const std::size_t start = text.find("  <data"), end = text.find("</data>") + 7;
+        return text.replace(start, end - start, data);
+    };
+    const std::string row = "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+    std::string rows10;
+    for (int i = 0; i < 10; ++i)
+        rows10 += row;
+    const struct {
+        const char* name;
+        std::string fileName;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"not XML", "bad.tmx", "<map",
+         "bad.tmx:1: the map is not XML: Error parsing start element tag"},
+        {"not a map", "bad.tmx", "<tileset/>", "bad.tmx: not a TMX map (no <map> element)"},
+        {"isometric", "bad.tmx", edited("good.tmx", "orthogonal", "isometric"),
+         "bad.tmx: orientation 'isometric', not orthogonal"},
+        {"small tiles", "bad.tmx",
+         edited("good.tmx", "tilewidth=\"32\" tileheight=\"23\" infinite",
+                "tilewidth=\"16\" tileheight=\"16\" infinite"),
+         "bad.tmx: tiles of 16 x 16 pixels, not 32 x 23"},
+        {"no layer", "bad.tmx",
+         replaced(edited("good.tmx", "<layer ", "<imagelayer "), "</layer>", "</imagelayer>"),
+         "bad.tmx: 0 tile layers, not 1"},
+        {"short layer", "bad.tmx",
+         edited("good.tmx", "<data encoding=\"csv\">\n2,0,", "<data encoding=\"csv\">\n2,"),
+         "bad.tmx: layer data of 263 cells, not 264"},
+        {"tile 5", "bad.tmx",
+         edited("good.tmx", "<data encoding=\"csv\">\n2,", "<data encoding=\"csv\">\n7,"),
+         "bad.tmx: tile 6 of tileset 'pelkar' at row 1, column 1 is not a tile type (0 to 4)"},
+        {"zstd", "bad.tmx", withData("<data encoding=\"base64\" compression=\"zstd\">AAAA</data>"),
+         "bad.tmx: layer compression 'zstd' is not read (zlib, gzip or none)"},
+        {"not base64", "bad.tmx", withData("<data encoding=\"base64\">AA*A</data>"),
+         "bad.tmx: layer data is not base64"},
+        {"broken zlib", "bad.tmx",
+         withData("<data encoding=\"base64\" compression=\"zlib\">AAAA</data>"),
+         "bad.tmx: layer data is not complete compressed data"},
+        {"base64 of 3 bytes", "bad.tmx", withData("<data encoding=\"base64\">AAAA</data>"),
+         "bad.tmx: layer data is 3 bytes, not whole 32-bit tiles"},
+        {"infinite", "bad.tmx", withData("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\"/></data>"),
+         "bad.tmx: an infinite map, not one of 24 x 11 cells"},
+        {"missing tileset file", "bad.tmx",
+         edited("good.tmx", "name=\"pelkar\"", "source=\"gone.tsx\""),
+         "bad.tmx: tileset 'gone.tsx': File not found"},
+        {"other tileset", "bad.tmx", edited("good.tmx", "name=\"pelkar\"", "name=\"forest\""),
+         "bad.tmx: tile of tileset 'forest' at row 1, column 1 (cells are tiles of the 32 x 23 "
+         "tileset 'pelkar')"},
+        {"property of no cell", "bad.tmx",
+         edited("good.tmx", "name=\"cell 1\"", "name=\"cell 264\""),
+         "bad.tmx: property 'cell 264' names no cell (cell 0 to 263)"},
+        {"not JSON", "bad.tmj", "{\"type\": ",
+         "bad.tmj: the map is not JSON: parse error at line 1, column 10: syntax error while "
+         "parsing value - unexpected end of "
+         "input; expected '[', '{', or a literal"},
+        {"JSON not a map", "bad.json", "[1, 2]",
+         "bad.json: not a Tiled JSON map (no \"type\": \"map\")"},
+        {"JSON infinite", "bad.tmj", edited("good.tmj", "\"infinite\":false", "\"infinite\":true"),
+         "bad.tmj: an infinite map, not one of 24 x 11 cells"},
+        {"JSON tall", "bad.tmj",
+         edited("good.tmj", "\"height\":11,\"infinite\"", "\"height\":12,\"infinite\""),
+         "bad.tmj: map of 24 x 12 cells, not 24 x 11"},
+        {"JSON negative tile", "bad.tmj", edited("good.tmj", "\"data\":[2,", "\"data\":[-2,"),
+         "bad.tmj: layer data '-2' is not a tile id"},
+        {"CSV ten rows", "bad.csv", rows10, "bad.csv:11: 10 rows, not 11"},
+        {"CSV twelve rows", "bad.csv", rows10 + row + row, "bad.csv:12: more than 11 rows"},
+        {"CSV short row", "bad.csv", "0,0\n" + rows10, "bad.csv:1: row 1 has 2 values, not 24"},
+        {"CSV long row", "bad.csv", rows10 + "0," + row,
+         "bad.csv:11: more than 24 values in row 11"},
+        {"CSV word", "bad.csv", row + "x" + row.substr(1) + rows10.substr(row.size()),
+         "bad.csv:2: 'x' is not a 32-bit whole number"},
+        {"CSV above INT_MAX", "bad.csv", "2147483648" + row.substr(1) + rows10,
+         "bad.csv:1: '2147483648' is not a 32-bit whole number"},
+        {"CSV empty value", "bad.csv", "," + row.substr(1) + rows10,
+         "bad.csv:1: '' is not a 32-bit whole number"},
+    };
+    const std::string target = LevelFile(Cells({{5, 4}}));
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        write(bad.fileName, bad.content);
+        write("target.pkr", target);
+        const CommandResult result = run({"import", bad.fileName, "-o", "target.pkr"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "pelkar-level: " + bad.message + "\n");
+        EXPECT_TRUE(readWholeFile(file("target.pkr")) == target);
+        fs::remove(file(bad.fileName));
+    }
+    const CommandResult unknown = run({"import", "level.pkr", "-o", "x.pkr"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.errors, "pelkar-level: cannot tell the format of 'level.pkr' from its name "
+                              "(.tmx, .tmj, .json or .csv)\n"
+                              "Try 'pelkar-level --help' for more information.\n");
+    EXPECT_EQ(run({"export", "level.pkr", "-o", "-"}).status, 2);
+    EXPECT_FALSE(fs::exists(file("x.pkr")));
+}
+
+// tiled-extension writes the script and the tileset picture into the folder it is given, making
+// it where missing: tile N at (32 N, 0), the 31 x 22 picture, black right of and below it.
+TEST_F(ToolMaps, TiledExtensionWritesTheScriptAndTheTilesetPicture) {
+    const CommandResult written = run({"tiled-extension", "made/extensions"});
+    EXPECT_EQ(written.status, 0) << written.errors;
+    EXPECT_EQ(written.output, "Tiled extension for levels (.pkr) written to made/extensions\n");
+    const std::string script = readWholeFile(file("made/extensions/pelkar.js"));
+    EXPECT_NE(script.find("tiled.registerMapFormat(\"pelkar\""), std::string::npos);
+    const RgbImage tiles = tool_test::readPng(file("made/extensions/pelkar-tiles.png"));
+    ASSERT_EQ(tiles.width(), 160);
+    ASSERT_EQ(tiles.height(), 23);
+    for (int type = 0; type < 5; ++type) {
+        const RgbImage picture =
+            window_test::readBmp(fs::path(ASSETS_FOLDER) / ("typ" + std::to_string(type) + ".bmp"));
+        int wrong = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 32; ++x)
+                wrong += !window_test::sameOnScreen(tiles.at(32 * type + x, y),
+                                                    x < 31 && y < 22 ? picture.at(x, y)
+                                                                     : window_test::black);
+        EXPECT_EQ(wrong, 0) << "tile " << type;
+    }
+    write("file", "");
+    EXPECT_EQ(run({"tiled-extension", "file/extensions"}).status, 2);
+}
+
+// Without a FOLDER, the user's Tiled extensions folder of a POSIX system (Windows names it by
+// LOCALAPPDATA instead).
+TEST_F(ToolOnPosix, TiledExtensionGoesToTheUsersExtensionsFolder) {
+    LaunchOptions options;
+    options.arguments = {kTool, "tiled-extension"};
+    options.environment = kNoDisplay;
+    options.environment["HOME"] = file("home");
+    options.environment["XDG_CONFIG_HOME"] = std::nullopt;
+    options.workingFolder = folder.path();
+    const CommandResult byHome = window_test::runCommand(options);
+    EXPECT_EQ(byHome.status, 0) << byHome.errors;
+    EXPECT_EQ(byHome.output, "Tiled extension for levels (.pkr) written to " + file("home") +
+                                 "/.config/tiled/extensions\n");
+    EXPECT_TRUE(fs::exists(file("home/.config/tiled/extensions/pelkar.js")));
+    EXPECT_TRUE(fs::exists(file("home/.config/tiled/extensions/pelkar-tiles.png")));
+    options.environment["XDG_CONFIG_HOME"] = file("config");
+    EXPECT_EQ(window_test::runCommand(options).status, 0);
+    EXPECT_TRUE(fs::exists(file("config/tiled/extensions/pelkar.js")));
+    EXPECT_TRUE(fs::exists(file("config/tiled/extensions/pelkar-tiles.png")));
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "tool/TilesetPicture.h"
+
+#include "screen/DXImageList.h"
+#include "screen/GridArea.h"
+#include "tool/MapFormats.h"
+#include "tool/PngFile.h"
+
+namespace tool {
+
+std::vector<unsigned char> TilesetPng() {
+    const screen::DXImageList catalogue;
+    const screen::TilePictures pictures(catalogue);
+    platform::Bitmap tileset(kTileWidth * kTilesetColumns, kTileHeight, 0);
+    const platform::PixelTarget target = tileset.target();
+    for (level::TileType type = 0; type < level::kTileTypeCount; ++type)
+        pictures.forType(type)->draw(target, {type * kTileWidth, 0});
+    return EncodePng(tileset, 1);
+}
+
+} // namespace tool
