@@ -414,8 +414,8 @@ framebuffer holds. No server to wait for; no goal of its own."""),
 thread of its own on the Xvfb display, whose refresh SDL reports as
 {r.context('latency.json', 'refresh_rate_hz', '?')} Hz. The benchmark thread posts an SDL mouse
 press and release on a grid cell into SDL's event queue and waits until the display server has
-copied the first frame presented after the drawing surface handled the press (the present itself
-returns once the server has been asked to copy it); the time from posting to that moment is one
+copied the first frame presented after the drawing surface handled the press (SDL's update of
+the window's framebuffer returns once the server has copied it); the time from posting to that moment is one
 sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
 its event wait. *Right after a present*: the click comes at once after the present of an earlier
 click ended, so pacing must hold the frame back; the goal is one refresh interval."""),
