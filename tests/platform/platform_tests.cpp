@@ -2,6 +2,7 @@
 // at their edges, and the application object's routing of events.
 #include "platform/Application.h"
 #include "platform/Display.h"
+#include "platform/DisplayMode.h"
 #include "platform/FailureReport.h"
 #include "platform/Image.h"
 #include "platform/MessageBox.h"
