@@ -1,19 +1,20 @@
 // The application object: owns SDL, the display and the message loop. It turns SDL events into
-// the program's events and routes them to the main window's controls (a press captures the
-// mouse until every button is released; keys go to the focused control, or to the window when
-// no control has the focus), runs the idle handler on idle passes while the program is active,
-// paces presents to the display's refresh, and is the one place where an exception escaping a
-// handler or an idle pass is caught and shown.
+// the program's events and hands them to the message boxes or the main window's controls
+// (platform/EventRouter.h), runs the idle handler on idle passes while the program is active,
+// at most once per refresh (platform/FramePacing.h), wakes for the focused control's caret, and
+// is the one place where an exception escaping a handler or an idle pass is caught and shown.
 #pragma once
 
-#include "platform/DirtyArea.h"
 #include "platform/Display.h"
 #include "platform/Event.h"
+#include "platform/EventRouter.h"
+#include "platform/FramePacing.h"
+#include "platform/HangUp.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxQueue.h"
+#include "platform/Redraw.h"
 #include "platform/Window.h"
 
-#include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,25 +67,23 @@ public:
     void deliver(const Event& event);
     // One idle pass: the idle handler runs when enabled and the program is active.
     void idlePass();
-    bool isActive() const { return m_active; }
     void setIdleHandler(IdleHandler* handler) { m_idleHandler = handler; }
 
     // Something on screen changed; the next idle pass composes and presents that area.
-    void invalidate() { invalidate({0, 0, kPictureSize.width, kPictureSize.height}); }
-    void invalidate(Rect area) { m_changed.add(area); }
+    void invalidate() { m_redraw.addScreen(); }
+    void invalidate(Rect area) { m_redraw.add(area); }
     // The whole screen has to be shown again although nothing on it changed (the window was
     // uncovered, the program is the active one again): the next idle pass presents all of it
     // from what the framebuffer holds, composing only what changed.
-    void showAgain() { m_shownAgain = true; }
+    void showAgain() { m_redraw.showAgain(); }
     // Whether the next idle pass has anything to compose or show.
-    bool screenChanged() const { return !m_changed.isEmpty() || m_shownAgain; }
+    bool screenChanged() const { return m_redraw.isPending(); }
     // The area that has changed since the last present, in screen coordinates: its bounds, and
     // the rectangles it is made of.
-    Rect changedArea() const { return m_changed.bounds(); }
-    std::span<const Rect> changedRectangles() const { return m_changed.rectangles(); }
-    // Composes the changed area of the screen (window, then the message box) and shows it, with
-    // all of the screen when it is to be shown again; an area the display could not show stays
-    // for the next frame.
+    Rect changedArea() const { return m_redraw.bounds(); }
+    std::span<const Rect> changedRectangles() const { return m_redraw.rectangles(); }
+    // Composes the changed area of the screen (window, then the message box) and shows it
+    // (platform/Redraw.h).
     void present();
     void compose(const PixelTarget& target) const { compose(target, target.bounds()); }
     void compose(const PixelTarget& target, Rect area) const;
@@ -98,40 +97,32 @@ public:
     // Runs `action`, catching and showing any exception it throws.
     void guarded(const std::function<void()>& action);
     void showMessage(const std::string& message);
-    const MessageBox* messageBox() const {
-        return m_messageBoxes.empty() ? nullptr : &m_messageBoxes.front();
-    }
+    const MessageBox* messageBox() const { return m_messageBoxes.shown(); }
 
 private:
     void waitAndDispatch();
-    void routeMouseButton(const MouseButtonEvent& event);
     void routeEvent(const Event& event);
     void updateTextInput();
-    std::chrono::microseconds frameInterval() const;
+    // The focused control while it shows a blinking caret and the program is active.
+    Control* blinkingControl() const;
 
     std::string m_title;
     std::unique_ptr<SdlSession> m_sdl;
-    void (*m_previousHangUpHandler)(int) = nullptr;
+    HangUpAsTerminate m_hangUp;
     Display m_display;
     MainWindow* m_window = nullptr;
     IdleHandler* m_idleHandler = nullptr;
-    std::deque<MessageBox> m_messageBoxes;
+    MessageBoxQueue m_messageBoxes;
+    EventRouter m_router;
+    FramePacing m_pacing;
     std::function<std::optional<Point>()> m_pointerReader;
 
-    Control* m_capture = nullptr;
-    unsigned m_buttonsDown = 0;
-    Control* m_lastPressed = nullptr;
     Point m_lastPointer;
     bool m_active = true;
-    DirtyArea m_changed{{0, 0, kPictureSize.width, kPictureSize.height}};
-    bool m_shownAgain = false;
+    Redraw m_redraw;
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
-    bool m_boxTookKey = false; // the last key went to a message box
-    bool m_caretShown = true;
-    std::chrono::steady_clock::time_point m_lastPresent{};
-    std::chrono::steady_clock::time_point m_nextBlink{};
 };
 
 } // namespace platform
