@@ -242,6 +242,8 @@ void Application::deliver(const Event& event) {
             MouseMoveEvent local{move->position - m_capture->screenPosition()};
             guarded([&] { m_capture->dispatchMouseMove(local); });
         }
+        if (m_window && m_messageBoxes.empty())
+            guarded([&] { m_window->pointerMoveEvent(move->position); });
         return;
     }
     // A key the box took is taken whole: the text it types arrives as an event of its own,

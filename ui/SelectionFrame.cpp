@@ -1,0 +1,57 @@
+#include "ui/SelectionFrame.h"
+
+#include <array>
+
+namespace ui {
+
+namespace {
+
+// The four one-pixel lines of the border of `frame`.
+std::array<platform::Rect, 4> BorderOf(platform::Rect frame) {
+    return {{
+        {frame.x, frame.y, frame.width, 1},
+        {frame.x, frame.bottom() - 1, frame.width, 1},
+        {frame.x, frame.y + 1, 1, frame.height - 2},
+        {frame.right() - 1, frame.y + 1, 1, frame.height - 2},
+    }};
+}
+
+} // namespace
+
+SelectionFrame::SelectionFrame() {
+    setMouseInput(platform::MouseInput::PassesThrough);
+    const platform::Rect whole = FrameAround(level::kWholeLevel);
+    setSize({whole.right(), whole.bottom()});
+}
+
+platform::Rect SelectionFrame::FrameAround(level::CellRect cells) {
+    // The grid lines run through the first column and row of each cell's picture.
+    return {level::kDrawOrigin.x + cells.column * level::kCellPitchX,
+            level::kDrawOrigin.y + cells.row * level::kCellPitchY,
+            cells.width * level::kCellPitchX + 1, cells.height * level::kCellPitchY + 1};
+}
+
+void SelectionFrame::setSelection(std::optional<level::CellRect> cells) {
+    if (cells == m_selection)
+        return;
+    invalidateFrame();
+    m_selection = cells;
+    invalidateFrame();
+}
+
+void SelectionFrame::invalidateFrame() {
+    if (!m_selection)
+        return;
+    for (const platform::Rect& line : BorderOf(FrameAround(*m_selection)))
+        invalidate(line);
+}
+
+void SelectionFrame::paint(const platform::PixelTarget& target, platform::Point origin,
+                           platform::Rect clip) const {
+    if (!m_selection)
+        return;
+    for (const platform::Rect& line : BorderOf(FrameAround(*m_selection)))
+        platform::FillRect(target, line.translated(origin), kSelectionFrameColour, clip);
+}
+
+} // namespace ui
