@@ -7,6 +7,9 @@
 #include "platform/Clipboard.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -348,6 +351,202 @@ TEST_F(ToolSteps, TheWholeLevelIsCopiedAsTheToolShowsItAndPastesClippedAnywhere)
     // A megabyte: refused unread.
     platform::SetClipboardText(std::string(level::kBlockTextLimit - 2, '1') + "\n\n");
     run({CtrlAt(Cell(0, 3), Key::V, painted, 4)});
+}
+
+TEST_F(ToolSteps, ArrowsShiftWithWrapAndHAndVMirrorTheWholeLevelOrTheSelection) {
+    const Level painted = Level().at(0, 0, 1).at(1, 0, 2).at(0, 1, 3).at(23, 10, 4);
+    run({
+        Paint(Cell(0, 0), 1, Level().at(0, 0, 1)),
+        Paint(Cell(1, 0), 2, Level().at(0, 0, 1).at(1, 0, 2)),
+        Paint(Cell(0, 1), 3, Level().at(0, 0, 1).at(1, 0, 2).at(0, 1, 3)),
+        Paint(Cell(23, 10), 4, painted),
+        // The whole level, wrapping round at each edge.
+        Press(Key::Left, Level().at(23, 0, 1).at(0, 0, 2).at(23, 1, 3).at(22, 10, 4), 5),
+        Press(Key::Up, Level().at(23, 10, 1).at(0, 10, 2).at(23, 0, 3).at(22, 9, 4), 6),
+        Press(Key::Right, Level().at(0, 10, 1).at(1, 10, 2).at(0, 0, 3).at(23, 9, 4), 7),
+        Press(Key::Down, painted, 8),
+        Undo(Level().at(0, 10, 1).at(1, 10, 2).at(0, 0, 3).at(23, 9, 4), 7),
+        Redo(painted, 8),
+        Press(Key::H, Level().at(23, 0, 1).at(22, 0, 2).at(23, 1, 3).at(0, 10, 4), 9),
+        Press(Key::V, Level().at(23, 10, 1).at(22, 10, 2).at(23, 9, 3).at(0, 0, 4), 10),
+        Undo(Level().at(23, 0, 1).at(22, 0, 2).at(23, 1, 3).at(0, 10, 4), 9),
+        Undo(painted, 8),
+        // A selection of 3 x 2 at the top-left: wraps inside it; the 4 stays where it is.
+        At(Cell(0, 0), Key::M, painted, 8),
+        At(Cell(2, 1), Key::Right, Level().at(1, 0, 1).at(2, 0, 2).at(1, 1, 3).at(23, 10, 4), 9),
+        Press(Key::Right, Level().at(2, 0, 1).at(0, 0, 2).at(2, 1, 3).at(23, 10, 4), 10),
+        Press(Key::Down, Level().at(2, 1, 1).at(0, 1, 2).at(2, 0, 3).at(23, 10, 4), 11),
+        Press(Key::H, Level().at(0, 1, 1).at(2, 1, 2).at(0, 0, 3).at(23, 10, 4), 12),
+        Press(Key::V, Level().at(0, 0, 1).at(2, 0, 2).at(0, 1, 3).at(23, 10, 4), 13),
+        Press(Key::Left, Level().at(2, 0, 1).at(1, 0, 2).at(2, 1, 3).at(23, 10, 4), 14),
+        Press(Key::Up, Level().at(2, 1, 1).at(1, 1, 2).at(2, 0, 3).at(23, 10, 4), 15),
+        Undo(Level().at(2, 0, 1).at(1, 0, 2).at(2, 1, 3).at(23, 10, 4), 14),
+        Undo(Level().at(0, 0, 1).at(2, 0, 2).at(0, 1, 3).at(23, 10, 4), 13),
+        Redo(Level().at(2, 0, 1).at(1, 0, 2).at(2, 1, 3).at(23, 10, 4), 14),
+        // A one-cell selection: shift and mirror change nothing and record nothing.
+        At(Cell(10, 5), Key::M, Level().at(2, 0, 1).at(1, 0, 2).at(2, 1, 3).at(23, 10, 4), 14),
+        Press(Key::Left, Level().at(2, 0, 1).at(1, 0, 2).at(2, 1, 3).at(23, 10, 4), 14),
+        Press(Key::H, Level().at(2, 0, 1).at(1, 0, 2).at(2, 1, 3).at(23, 10, 4), 14),
+    });
+}
+
+TEST_F(ToolSteps, ValuesNoTileTypeHasMoveAsTheyAre) {
+    // Cell 1 holds 9 and cell 2 holds -5, as a load brings them.
+    level::LevelGrid odd;
+    odd.setCell(1, 9);
+    odd.setCell(2, -5);
+    writeLevel("odd.pkr", odd);
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    doubleClick(listEntry(0));
+    std::string copied =
+        std::string(level::kLevelTextHeader) + "\n" + std::string(20, '.') + "{-5}{9}..\n";
+    for (int row = 1; row < level::kRows; ++row)
+        copied += std::string(24, '.') + "\n";
+    run({
+        Press(Key::Right, Level().at(2, 0, 9).at(3, 0, -5), 2),
+        Press(Key::H, Level().at(21, 0, 9).at(20, 0, -5), 3),
+        Copied(Ctrl(Key::C, Level().at(21, 0, 9).at(20, 0, -5), 3), copied.c_str()),
+    });
+}
+
+TEST_F(ToolSteps, WithTheFileListFocusedTheArrowsAreTheListsAndTheOtherToolKeysAct) {
+    const Level painted = Level().at(0, 0, 1);
+    run({
+        Paint(Cell(0, 0), 1, painted),
+        {Do::OpenSave, Key::Unknown, 0, 0, painted},
+    });
+    ASSERT_EQ(m_form->focusedControl(), &m_form->filePanel().files());
+    run({
+        Press(Key::Right, painted, 1),
+        Press(Key::Down, painted, 1),
+        Press(Key::H, Level().at(23, 0, 1), 2),
+        At(Cell(5, 5), Key::M, Level().at(23, 0, 1), 2),
+        At(Cell(6, 5), Key::F, Level().at(23, 0, 1).box(5, 5, 2, 1, 1), 3),
+        Press(Key::Escape, Level().at(23, 0, 1).box(5, 5, 2, 1, 1), 3),
+        {Do::ClosePanel, Key::Unknown, 0, 0, Level().at(23, 0, 1).box(5, 5, 2, 1, 1)},
+        Press(Key::Right, Level().at(0, 0, 1).box(6, 5, 2, 1, 1), 4),
+    });
+}
+
+TEST_F(ToolSteps, KeysGoToTheNameFieldWhileItHasTheFocus) {
+    const Level painted = Level().at(3, 3, 2);
+    run({
+        Paint(Cell(3, 3), 2, painted),
+        At(Cell(3, 3), Key::M, painted, 1),
+        {Do::OpenSave, Key::Unknown, 0, 0, painted},
+        {Do::FocusName, Key::Unknown, 0, 0, painted},
+        Ctrl(Key::A, painted, 1),
+        Clipboard("12", painted),
+        Ctrl(Key::V, painted, 1), // typed into the field
+    });
+    for (const Key tool : {Key::F, Key::M, Key::H, Key::V, Key::Delete, Key::Left, Key::Right,
+                           Key::Up, Key::Down, Key::Escape})
+        run({At(Cell(5, 5), tool, painted, 1)});
+    run({
+        CtrlAt(Cell(5, 5), Key::X, painted, 1),
+        CtrlAt(Cell(5, 5), Key::C, painted, 1),
+    });
+    EXPECT_EQ(m_form->filePanel().nameField().text(), "12");
+    EXPECT_EQ(m_form->mark(), Cell(3, 3));
+}
+
+TEST_F(ToolSteps, KeysGoToTheBoxWhileItIsShown) {
+    writeLevel("short.pkr", level::LevelGrid());
+    std::filesystem::resize_file(file("short.pkr"), 10);
+    const Level painted = Level().at(3, 3, 2);
+    run({
+        Paint(Cell(3, 3), 2, painted),
+        At(Cell(3, 3), Key::M, painted, 1),
+        Clipboard("1111\n", painted),
+    });
+    // A load that fails part-way (it changes no cell here) shows the box and drops the mark.
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    doubleClick(listEntry(0));
+    ASSERT_NE(m_application->messageBox(), nullptr);
+    EXPECT_FALSE(m_form->mark());
+    m_form->filePanel().hide();
+    for (const Key tool :
+         {Key::F, Key::M, Key::H, Key::V, Key::Delete, Key::Left, Key::Right, Key::Up, Key::Down}) {
+        moveTo(cellPoint(Cell(6, 6)));
+        key(tool);
+        EXPECT_EQ(m_form->levelGrid(), painted.grid);
+        EXPECT_NE(m_application->messageBox(), nullptr);
+    }
+    for (const Key tool : {Key::V, Key::X, Key::C}) {
+        key(tool, kControl);
+        EXPECT_EQ(m_form->levelGrid(), painted.grid);
+    }
+    EXPECT_EQ(platform::GetClipboardText(), "1111\n");
+    EXPECT_FALSE(m_form->mark());
+    EXPECT_EQ(m_form->history().undoCount(), 1u);
+    key(Key::Escape); // closes the box, and nothing else
+    EXPECT_EQ(m_application->messageBox(), nullptr);
+    EXPECT_EQ(m_form->levelGrid(), painted.grid);
+    // The keys act again.
+    key(Key::M);
+    EXPECT_EQ(m_form->mark(), Cell(6, 6));
+}
+
+TEST_F(ToolSteps, TheFrameFollowsThePointerAndIsNeverLeftInThePicture) {
+    run({Paint(Cell(3, 3), 2, Level().at(3, 3, 2))});
+    const platform::Bitmap before = screen();
+    moveTo(cellPoint(Cell(2, 2)));
+    key(Key::M);
+    frame();
+    ASSERT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 1, 1}));
+    for (const level::CellIndex cell : {Cell(5, 4), Cell(0, 0), Cell(23, 10), Cell(2, 2)}) {
+        moveTo(cellPoint(cell));
+        frame();
+        expectFrame();
+    }
+    EXPECT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 1, 1}));
+    moveTo(cellPoint(Cell(23, 10)));
+    frame();
+    EXPECT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 22, 9}));
+    moveTo({790, 100}); // off the grid: the frame stays where the pointer left it
+    frame();
+    EXPECT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 22, 9}));
+    // A press paints and keeps the mark.
+    click(cellPoint(Cell(4, 4)));
+    frame();
+    EXPECT_EQ(m_form->mark(), Cell(2, 2));
+    EXPECT_EQ(m_form->levelGrid().cell(Cell(4, 4)), 2);
+    key(Key::Escape);
+    frame();
+    EXPECT_FALSE(m_form->selectionFrame().selection());
+    // Undo the press: the picture is the one that never had a frame.
+    key(Key::Z, kControl);
+    frame();
+    const platform::Bitmap after = screen();
+    for (int y = 0; y < platform::kPictureSize.height; ++y)
+        for (int x = 0; x < platform::kPictureSize.width; ++x)
+            ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+    // New drops the mark.
+    moveTo(cellPoint(Cell(1, 1)));
+    key(Key::M);
+    click(centreOf(m_form->commands().button(ui::Command::New)));
+    frame();
+    EXPECT_FALSE(m_form->mark());
+    expectFrame();
+}
+
+// Ctrl+C of the whole level, through pelkar-level from-text: the bytes Save writes.
+TEST_F(ToolSteps, TheWholeLevelsCopyReadsBackThroughTheTool) {
+    writeLevel("odd.pkr",
+               Level().at(0, 0, 1).at(5, 2, 9).at(7, 3, -2147483647 - 1).at(23, 10, 4).grid);
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    doubleClick(listEntry(0));
+    moveTo(cellPoint(Cell(1, 1)));
+    key(Key::C, kControl);
+    {
+        std::ofstream text(file("copied.txt"), std::ios::binary);
+        text << platform::GetClipboardText();
+    }
+    const std::string command = std::string("'") + TOOL_PATH + "' from-text '" +
+                                file("copied.txt").string() + "' -o '" +
+                                file("from-text.pkr").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(bytesOf("from-text.pkr"), bytesOf("odd.pkr"));
 }
 
 } // namespace
