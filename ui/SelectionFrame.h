@@ -30,7 +30,8 @@ protected:
                platform::Rect clip) const override;
 
 private:
-    void invalidateFrame();
+    void invalidateFrames(const std::optional<level::CellRect>& old,
+                          const std::optional<level::CellRect>& now);
 
     std::optional<level::CellRect> m_selection;
 };

@@ -530,6 +530,36 @@ TEST_F(ToolSteps, TheFrameFollowsThePointerAndIsNeverLeftInThePicture) {
     expectFrame();
 }
 
+// Pointer motion with no mark, or within one cell, changes nothing on the screen; a move to
+// another cell with a mark set changes only the old and the new frame's lines.
+TEST_F(ToolSteps, OnlyTheOldAndTheNewFrameAreComposedAgain) {
+    frame();
+    for (const Point at : {cellPoint(Cell(3, 3)), cellPoint(Cell(10, 8)), Point{790, 100}}) {
+        moveTo(at);
+        EXPECT_FALSE(m_application->screenChanged());
+    }
+    moveTo(cellPoint(Cell(3, 3)));
+    key(Key::M);
+    frame();
+    moveTo(cellPoint(Cell(6, 5)));
+    frame();
+    moveTo({cellPoint(Cell(6, 5)).x + 5, cellPoint(Cell(6, 5)).y + 3}); // the same cell
+    EXPECT_FALSE(m_application->screenChanged());
+    moveTo(cellPoint(Cell(8, 7)));
+    const platform::Rect before = ui::SelectionFrame::FrameAround({3, 3, 4, 3});
+    const platform::Rect after = ui::SelectionFrame::FrameAround({3, 3, 6, 5});
+    const auto onLines = [](platform::Rect frame, Point at) {
+        const platform::Rect inside{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
+        return frame.contains(at) && !inside.contains(at);
+    };
+    ASSERT_TRUE(m_application->screenChanged());
+    for (const platform::Rect& area : m_application->changedRectangles())
+        for (int y = area.y; y < area.bottom(); ++y)
+            for (int x = area.x; x < area.right(); ++x)
+                ASSERT_TRUE(onLines(before, {x, y}) || onLines(after, {x, y}))
+                    << "composed again: " << x << "," << y;
+}
+
 // Ctrl+C of the whole level, through pelkar-level from-text: the bytes Save writes.
 TEST_F(ToolSteps, TheWholeLevelsCopyReadsBackThroughTheTool) {
     writeLevel("odd.pkr",
