@@ -5,14 +5,15 @@
 // same moves with no mark set (the pointer motion the editor has always had).
 //
 // The editor runs Application::run on a thread of its own; the benchmark thread posts SDL key
-// and motion events into SDL's queue, as latency_bench does with clicks. With --rows=FILE the
-// figures are also written as a section of the performance report (bench/report.py reads
-// FILE, RESULTS/tools.rows.json, by itself).
+// events into SDL's queue, as latency_bench does with clicks, and moves the display's pointer. With
+// --rows=FILE the figures are also written as a section of the performance report (bench/report.py
+// reads FILE, RESULTS/tools.rows.json, by itself).
 #include "EditorSession.h"
 
 #include "level/LevelGrid.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
@@ -117,15 +118,28 @@ void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
     SDL_PushEvent(&event);
 }
 
-void PushMotion(platform::Point inWindow) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.type = SDL_MOUSEMOTION;
-    event.motion.timestamp = SDL_GetTicks();
-    event.motion.x = inWindow.x;
-    event.motion.y = inWindow.y;
-    SDL_PushEvent(&event);
-}
+// Moves the real pointer of the X display, through a connection of the benchmark's own: the
+// editor gets the motion the way a hand's would reach it.
+class Pointer {
+public:
+    Pointer() : m_display(XOpenDisplay(nullptr)) {}
+    ~Pointer() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+
+    bool isOpen() const { return m_display != nullptr; }
+    void moveTo(platform::Point onScreen) {
+        XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, onScreen.x,
+                     onScreen.y);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display;
+};
 
 double Seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -220,9 +234,9 @@ double ThreadCpuSeconds(pthread_t thread) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// 100 moves, each to the next cell of the grid (from cell 1 on, row by row) 10 ms after the last
-// (the pace of a hand), with the mark set on cell 0 or not; the editor thread's CPU time from the
-// first move until 100 ms after the last.
+// 100 moves of the real pointer, each to the next cell of the grid (from cell 1 on, row by row) 10
+// ms after the last (the pace of a hand), with the mark set on cell 0 or not; the editor thread's
+// CPU time from the first move until 100 ms after the last.
 void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, bool marked) {
     // Over cell 0: M sets the mark, Escape drops it.
     {
@@ -231,6 +245,11 @@ void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, boo
     }
     PushKey(marked ? SDLK_m : SDLK_ESCAPE);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Pointer pointer;
+    if (!pointer.isOpen()) {
+        state.SkipWithError("no X display to move the pointer on");
+        return;
+    }
     shared.waitForServer = false;
     for (auto _ : state) {
         std::uint64_t framesBefore = 0;
@@ -249,7 +268,7 @@ void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, boo
                 shared.pointer = at;
                 inWindow = {at.x + shared.pictureOffset.x, at.y + shared.pictureOffset.y};
             }
-            PushMotion(inWindow);
+            pointer.moveTo(inWindow);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -303,7 +322,8 @@ void WriteRows(const std::string& path, const Samples& samples, int rate) {
            "benchmark thread posts SDL key events and waits until the display server has copied "
            "the first frame that shows the level changed: F over a cell of a level all of "
            "another type fills all 264 cells; Ctrl+V pastes a whole level of another type read "
-           "from the clipboard. Pointer moves: 100 SDL motion events, 10 ms apart, each to "
+           "from the clipboard. Pointer moves: the real pointer of the display moved 100 times, 10 "
+           "ms apart, each to "
            "the next cell of the grid row by row, with the mark set (the frame follows and is "
            "presented) "
            "or not; the figure is the CPU time of the editor's thread from the first move until "
