@@ -1,10 +1,15 @@
 #include "app/TForm1.h"
 
 #include "level/LevelFile.h"
+#include "level/LevelText.h"
+#include "level/LevelTools.h"
+#include "platform/Clipboard.h"
 #include "platform/ProgramFolder.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -30,6 +35,8 @@ TForm1::TForm1(platform::Application& application)
         DXDrawMouseDown(event);
     };
 
+    // Over the canvas and under the panels, which never reach the grid.
+    m_selectionFrame = &addChild<ui::SelectionFrame>();
     pnl = &addChild<ui::FilePanel>();
     pnl2 = &addChild<ui::TilePalette>();
     pnl3 = &addChild<ui::CommandPanel>();
@@ -160,6 +167,146 @@ void TForm1::FormKeyDown(const platform::KeyEvent& event) {
         m_selectedType = code - '0'; // as a press on that palette picture
     else if (event.modifiers == 0 && event.key == platform::Key::Q)
         pickTypeUnderPointer();
+    else
+        useToolKey(event);
+}
+
+void TForm1::useToolKey(const platform::KeyEvent& event) {
+    using platform::Key;
+    constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
+    followPointer(m_application.pointerPosition());
+    const std::optional<level::CellIndex> pointed = pointedCell();
+    const std::optional<level::CellRect> selected = selection();
+    const level::CellRect area = selected.value_or(level::kWholeLevel);
+    const level::TileType type = m_selectedType;
+    if (event.modifiers == control) {
+        switch (event.key) {
+        case Key::C:
+            copyCells();
+            return;
+        case Key::X:
+            if (selected) {
+                copyCells();
+                changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, area, 0); });
+            }
+            return;
+        case Key::V:
+            if (pointed)
+                pasteCells(*pointed);
+            return;
+        default:
+            return;
+        }
+    }
+    if (event.modifiers != 0)
+        return;
+    // With the file panel shown the arrow keys belong to its list.
+    const bool arrowsFree = !pnl->isVisible();
+    switch (event.key) {
+    case Key::F:
+        if (selected)
+            changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, area, type); });
+        else if (pointed)
+            changeCells([&](level::LevelGrid& grid) { level::FloodFill(grid, *pointed, type); });
+        return;
+    case Key::M:
+        if (pointed)
+            setMark(*pointed);
+        return;
+    case Key::Escape:
+        setMark(std::nullopt);
+        return;
+    case Key::Delete:
+        if (selected)
+            changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, area, 0); });
+        return;
+    case Key::H:
+    case Key::V: {
+        const level::MirrorAxis axis =
+            event.key == Key::H ? level::MirrorAxis::LeftRight : level::MirrorAxis::TopBottom;
+        changeCells([&](level::LevelGrid& grid) { level::MirrorCells(grid, area, axis); });
+        return;
+    }
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down: {
+        if (!arrowsFree)
+            return;
+        const level::ShiftDirection direction =
+            event.key == Key::Left    ? level::ShiftDirection::Left
+            : event.key == Key::Right ? level::ShiftDirection::Right
+            : event.key == Key::Up    ? level::ShiftDirection::Up
+                                      : level::ShiftDirection::Down;
+        changeCells([&](level::LevelGrid& grid) { level::ShiftCells(grid, area, direction); });
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TForm1::pointerMoveEvent(platform::Point position) {
+    followPointer(position);
+}
+
+std::optional<level::CellIndex> TForm1::pointedCell() const {
+    const std::optional<platform::Point> pointer = m_application.pointerPosition();
+    return pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
+}
+
+void TForm1::followPointer(std::optional<platform::Point> pointer) {
+    const std::optional<level::CellIndex> cell =
+        pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
+    if (!cell || *cell == m_pointedCell)
+        return;
+    m_pointedCell = *cell;
+    if (m_mark)
+        m_selectionFrame->setSelection(selection());
+}
+
+std::optional<level::CellRect> TForm1::selection() const {
+    if (!m_mark)
+        return std::nullopt;
+    return level::RectBetween(*m_mark, m_pointedCell);
+}
+
+void TForm1::setMark(std::optional<level::CellIndex> cell) {
+    m_mark = cell;
+    if (cell)
+        m_pointedCell = *cell;
+    m_selectionFrame->setSelection(selection());
+}
+
+void TForm1::changeCells(const std::function<void(level::LevelGrid&)>& tool) {
+    const level::LevelGrid before = m_levelGrid;
+    tool(m_levelGrid);
+    const std::vector<level::CellChange> changes = level::ChangedCells(before, m_levelGrid);
+    m_history.recordCells(changes);
+    for (const level::CellChange& change : changes)
+        screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, change.cell);
+}
+
+void TForm1::copyCells() {
+    // The whole level is copied as `pelkar-level show` prints it, header included.
+    if (const std::optional<level::CellRect> selected = selection())
+        platform::SetClipboardText(level::BlockToText(level::CopyCells(m_levelGrid, *selected)));
+    else
+        platform::SetClipboardText(level::LevelToText(m_levelGrid));
+}
+
+void TForm1::pasteCells(level::CellIndex at) {
+    // Whatever program put it there: text that is not a block of cells changes nothing.
+    const std::string text = platform::GetClipboardText();
+    level::CellBlock block;
+    try {
+        block = level::BlockFromText(text);
+    } catch (const level::LevelTextError&) {
+        return;
+    }
+    changeCells([&](level::LevelGrid& grid) {
+        level::PasteCells(grid, block, at % level::kColumns, at / level::kColumns);
+    });
 }
 
 void TForm1::undoLevelChange() {
@@ -175,6 +322,11 @@ void TForm1::redoLevelChange() {
 void TForm1::showTouchedCells(level::TouchedCells touched) {
     if (touched.extent == level::TouchedCells::Extent::OneCell) {
         screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, touched.cell);
+        return;
+    }
+    if (touched.extent == level::TouchedCells::Extent::SomeCells) {
+        for (const level::CellIndex cell : touched.cells)
+            screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, cell);
         return;
     }
     DXDraw->fill(kBlack);
@@ -193,6 +345,7 @@ void TForm1::pickTypeUnderPointer() {
 void TForm1::loadUnderFieldName() {
     // Whatever the load put into the grid is a change, a partial read that failed included.
     const level::LevelGrid before = m_levelGrid;
+    setMark(std::nullopt);
     DXDraw->fill(kBlack);
     try {
         level::LoadLevel(pnl->nameField().text(), m_levelGrid);
@@ -211,6 +364,7 @@ void TForm1::saveUnderFieldName() {
 
 void TForm1::newLevel() {
     const level::LevelGrid before = m_levelGrid;
+    setMark(std::nullopt);
     DXDraw->fill(kBlack);
     level::ClearGrid(m_levelGrid);
     m_history.recordGrid(before, m_levelGrid);

@@ -1,8 +1,10 @@
-// The main window: the drawing surface with the file, palette and command panels laid over it,
-// and every event handler of the editor. The level being edited and the selected tile type live
-// here for the whole run, with the history of the changes made to the level.
+// The main window: the drawing surface with the selection frame and the file, palette and command
+// panels laid over it, and every event handler of the editor. The level being edited, the
+// selected tile type and the mark of the selection live here for the whole run, with the history
+// of the changes made to the level.
 #pragma once
 
+#include "level/CellBlock.h"
 #include "level/LevelGrid.h"
 #include "level/LevelHistory.h"
 #include "platform/Application.h"
@@ -13,6 +15,7 @@
 #include "screen/Tiles.h"
 #include "ui/CommandPanel.h"
 #include "ui/FilePanel.h"
+#include "ui/SelectionFrame.h"
 #include "ui/TilePalette.h"
 
 #include <filesystem>
@@ -42,6 +45,8 @@ public:
     ui::FilePanel& filePanel() { return *pnl; }
     ui::TilePalette& palette() { return *pnl2; }
     ui::CommandPanel& commands() { return *pnl3; }
+    const ui::SelectionFrame& selectionFrame() const { return *m_selectionFrame; }
+    const std::optional<level::CellIndex>& mark() const { return m_mark; }
 
     // Start-up steps.
     void FormActivate();
@@ -71,6 +76,7 @@ protected:
     void activateEvent() override { FormActivate(); }
     void shownEvent() override;
     void keyDownEvent(const platform::KeyEvent& event) override { FormKeyDown(event); }
+    void pointerMoveEvent(platform::Point position) override;
 
 private:
     void newLevel();
@@ -81,6 +87,21 @@ private:
     void redoLevelChange();
     void showTouchedCells(level::TouchedCells touched);
     void pickTypeUnderPointer();
+
+    // The keys of the selection and of the tools that change many cells.
+    void useToolKey(const platform::KeyEvent& event);
+    // The cell under the pointer now, if any.
+    std::optional<level::CellIndex> pointedCell() const;
+    // Takes the cell under `pointer` as the pointed cell when there is one, and moves the frame.
+    void followPointer(std::optional<platform::Point> pointer);
+    // From the mark to the last cell the pointer was over; nothing without a mark.
+    std::optional<level::CellRect> selection() const;
+    void setMark(std::optional<level::CellIndex> cell);
+    // Runs a tool on the level: one step in the history for what it changed, and only the
+    // changed cells drawn again.
+    void changeCells(const std::function<void(level::LevelGrid&)>& tool);
+    void copyCells();
+    void pasteCells(level::CellIndex at);
 
     platform::Application& m_application;
     screen::DXImageList DXImageList;
@@ -95,10 +116,13 @@ private:
     ui::FilePanel* pnl = nullptr;
     ui::TilePalette* pnl2 = nullptr;
     ui::CommandPanel* pnl3 = nullptr;
+    ui::SelectionFrame* m_selectionFrame = nullptr;
 
     level::LevelGrid m_levelGrid;
     level::TileType m_selectedType = 0;
     level::LevelHistory m_history;
+    std::optional<level::CellIndex> m_mark;
+    level::CellIndex m_pointedCell = 0; // the last cell the pointer was over
 };
 
 } // namespace app

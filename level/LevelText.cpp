@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace level {
 
@@ -25,53 +26,88 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads the cells of one row; `line` is the line number for errors.
+// Reads the cell that starts at `at` in `row` and moves `at` past it; `line` is the line number
+// for errors.
+TileType ReadCell(std::string_view row, std::size_t& at, int line) {
+    const int column = static_cast<int>(at) + 1;
+    const char c = row[at];
+    if (c == kEmpty) {
+        ++at;
+        return 0;
+    }
+    if (c >= '1' && c <= '4') {
+        ++at;
+        return c - '0';
+    }
+    if (c != kOpen)
+        throw LevelTextError(line, column, Describe(c) + " is not a cell (. 1 2 3 4 or {number})");
+    const std::size_t digits = at + 1 < row.size() && row[at + 1] == '-' ? at + 2 : at + 1;
+    std::size_t end = digits;
+    while (end < row.size() && IsDigit(row[end]))
+        ++end;
+    if (end >= row.size())
+        throw LevelTextError(line, column, "'{' without '}'");
+    if (row[end] != kClose || end == digits)
+        throw LevelTextError(line, static_cast<int>(end) + 1,
+                             Describe(row[end]) + (end == digits
+                                                       ? " where a digit is expected"
+                                                       : " where a digit or '}' is expected"));
+    const char* first = row.data() + at + 1;
+    const char* last = row.data() + end;
+    TileType value = 0;
+    const auto [stop, error] = std::from_chars(first, last, value);
+    if (error != std::errc{} || stop != last)
+        throw LevelTextError(line, column + 1,
+                             std::string(first, last) + " is outside -2147483648 to 2147483647");
+    at = end + 1;
+    return value;
+}
+
+// Reads the cells of one row of a level; `line` is the line number for errors.
 void ReadRow(std::string_view row, int line, int rowIndex, LevelGrid& grid) {
     int cells = 0;
     std::size_t at = 0;
     while (at < row.size()) {
-        const int column = static_cast<int>(at) + 1;
         if (cells == kColumns)
-            throw LevelTextError(line, column,
+            throw LevelTextError(line, static_cast<int>(at) + 1,
                                  "more than 24 cells in row " + std::to_string(rowIndex + 1));
-        const char c = row[at];
-        TileType value = 0;
-        if (c == kEmpty) {
-            ++at;
-        } else if (c >= '1' && c <= '4') {
-            value = c - '0';
-            ++at;
-        } else if (c == kOpen) {
-            const std::size_t digits = at + 1 < row.size() && row[at + 1] == '-' ? at + 2 : at + 1;
-            std::size_t end = digits;
-            while (end < row.size() && IsDigit(row[end]))
-                ++end;
-            if (end >= row.size())
-                throw LevelTextError(line, column, "'{' without '}'");
-            if (row[end] != kClose || end == digits)
-                throw LevelTextError(line, static_cast<int>(end) + 1,
-                                     Describe(row[end]) +
-                                         (end == digits ? " where a digit is expected"
-                                                        : " where a digit or '}' is expected"));
-            const char* first = row.data() + at + 1;
-            const char* last = row.data() + end;
-            const auto [stop, error] = std::from_chars(first, last, value);
-            if (error != std::errc{} || stop != last)
-                throw LevelTextError(line, column + 1,
-                                     std::string(first, last) +
-                                         " is outside -2147483648 to 2147483647");
-            at = end + 1;
-        } else {
-            throw LevelTextError(line, column,
-                                 Describe(c) + " is not a cell (. 1 2 3 4 or {number})");
-        }
-        grid.setCell(rowIndex * kColumns + cells, value);
+        grid.setCell(rowIndex * kColumns + cells, ReadCell(row, at, line));
         ++cells;
     }
     if (cells < kColumns)
         throw LevelTextError(line, static_cast<int>(row.size()) + 1,
                              "row " + std::to_string(rowIndex + 1) + " has " +
                                  std::to_string(cells) + " cells, not 24");
+}
+
+void WriteCell(std::string& text, TileType value) {
+    if (value == 0)
+        text += kEmpty;
+    else if (IsTileType(value))
+        text += static_cast<char>('0' + value);
+    else
+        text += kOpen + std::to_string(value) + kClose;
+}
+
+// Calls `row` with each line of the text that is not a comment, its line number and its content
+// without the line end. Returns the number of lines.
+template <typename RowReader> int ForEachRow(std::string_view text, const RowReader& row) {
+    int line = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        ++line;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view content = text.substr(start, end - start);
+        start = end + 1;
+        if (!content.empty() && content.back() == '\r')
+            content.remove_suffix(1);
+        if (!content.empty() && content.front() == '#')
+            continue;
+        row(line, content);
+    }
+    return line;
 }
 
 } // namespace
@@ -85,15 +121,8 @@ std::string LevelToText(const LevelGrid& grid) {
     std::string text(kLevelTextHeader);
     text += '\n';
     for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            const TileType value = grid.cell(row * kColumns + column);
-            if (value == 0)
-                text += kEmpty;
-            else if (IsTileType(value))
-                text += static_cast<char>('0' + value);
-            else
-                text += kOpen + std::to_string(value) + kClose;
-        }
+        for (int column = 0; column < kColumns; ++column)
+            WriteCell(text, grid.cell(row * kColumns + column));
         text += '\n';
     }
     return text;
@@ -101,28 +130,58 @@ std::string LevelToText(const LevelGrid& grid) {
 
 LevelGrid LevelFromText(std::string_view text) {
     LevelGrid grid;
-    int line = 0;
     int rows = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        ++line;
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view content = text.substr(start, end - start);
-        start = end + 1;
-        if (!content.empty() && content.back() == '\r')
-            content.remove_suffix(1);
-        if (!content.empty() && content.front() == '#')
-            continue;
+    const int lines = ForEachRow(text, [&](int line, std::string_view content) {
         if (rows == kRows)
             throw LevelTextError(line, 1, "more than 11 rows");
         ReadRow(content, line, rows, grid);
         ++rows;
-    }
+    });
     if (rows < kRows)
-        throw LevelTextError(line + 1, 1, std::to_string(rows) + " rows, not 11");
+        throw LevelTextError(lines + 1, 1, std::to_string(rows) + " rows, not 11");
     return grid;
+}
+
+std::string BlockToText(const CellBlock& block) {
+    std::string text;
+    for (int row = 0; row < block.height(); ++row) {
+        for (int column = 0; column < block.width(); ++column)
+            WriteCell(text, block.value(column, row));
+        text += '\n';
+    }
+    return text;
+}
+
+CellBlock BlockFromText(std::string_view text) {
+    if (text.size() >= kBlockTextLimit)
+        throw LevelTextError(1, 1, "text of 1 MB or more is not read");
+    std::vector<std::vector<TileType>> rows;
+    const int lines = ForEachRow(text, [&](int line, std::string_view content) {
+        if (content.empty())
+            return; // blank lines hold no row
+        if (static_cast<int>(rows.size()) == kRows)
+            throw LevelTextError(line, 1, "more than 11 rows");
+        std::vector<TileType>& values = rows.emplace_back();
+        std::size_t at = 0;
+        while (at < content.size()) {
+            if (static_cast<int>(values.size()) == kColumns)
+                throw LevelTextError(line, static_cast<int>(at) + 1, "more than 24 cells in a row");
+            values.push_back(ReadCell(content, at, line));
+        }
+        if (values.size() != rows.front().size())
+            throw LevelTextError(line, static_cast<int>(content.size()) + 1,
+                                 "row " + std::to_string(rows.size()) + " has " +
+                                     std::to_string(values.size()) + " cells, the first row " +
+                                     std::to_string(rows.front().size()));
+    });
+    if (rows.empty())
+        throw LevelTextError(lines + 1, 1, "no rows of cells");
+    CellBlock block(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    for (int row = 0; row < block.height(); ++row)
+        for (int column = 0; column < block.width(); ++column)
+            block.setValue(column, row,
+                           rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+    return block;
 }
 
 } // namespace level

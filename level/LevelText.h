@@ -4,8 +4,11 @@
 // "{-2147483648}"), so every level reads back exactly and one changed cell is one changed line.
 // Lines starting with '#' are comments (the writer puts one at the top saying what the characters
 // mean); a line may end in "\r\n". Positions in errors are 1-based lines and columns (bytes).
+// A block of cells (a part of a level, as copied to the clipboard) is written the same way: its
+// rows, without the header; the whole level's text is also a block of 24 x 11.
 #pragma once
 
+#include "level/CellBlock.h"
 #include "level/LevelGrid.h"
 
 #include <stdexcept>
@@ -38,5 +41,17 @@ private:
 // Reads a level from its text. Throws LevelTextError for a wrong number of rows or of cells in a
 // row, an unknown character, or a braced value that is not a whole number in the 32-bit range.
 LevelGrid LevelFromText(std::string_view text);
+
+// Text of this size or more is refused before it is read.
+inline constexpr std::size_t kBlockTextLimit = 1024 * 1024;
+
+// The block's rows, each line ending in '\n'.
+std::string BlockToText(const CellBlock& block);
+
+// Reads a block from its text: 1 to 11 rows of 1 to 24 cells, every row as long as the first;
+// comment lines and blank lines are left out. Throws LevelTextError for text of kBlockTextLimit
+// bytes or more, no rows, rows of different lengths, too many rows or cells, an unknown
+// character, or a braced value that is not a whole number in the 32-bit range.
+CellBlock BlockFromText(std::string_view text);
 
 } // namespace level

@@ -162,6 +162,8 @@ void Application::deliver(const Event& event) {
         m_lastPointer = move->position;
         if (!m_messageBoxes.shown())
             m_router.mouseMove(*move);
+        if (m_window && !m_messageBoxes.shown())
+            guarded([&] { m_window->pointerMoveEvent(move->position); });
         return;
     }
     if (m_messageBoxes.swallows(event))

@@ -25,12 +25,14 @@ namespace platform {
 
 class SdlSession;
 
-// The root window of the program, told when it is first activated and when it has been shown.
-// Its control coordinates are the screen's.
+// The root window of the program, told when it is first activated and when it has been shown,
+// and of every pointer motion while no message box is shown. Its control coordinates are the
+// screen's.
 class MainWindow : public Window {
 public:
     virtual void activateEvent() {}
     virtual void shownEvent() {}
+    virtual void pointerMoveEvent(Point position) { (void)position; }
 };
 
 // Runs on idle passes while enabled and while the program is active.

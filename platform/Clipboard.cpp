@@ -2,6 +2,8 @@
 
 #include "platform/Sdl.h"
 
+#include <stdexcept>
+
 namespace platform {
 
 std::string GetClipboardText() {
@@ -11,7 +13,8 @@ std::string GetClipboardText() {
 }
 
 void SetClipboardText(std::string_view utf8) {
-    SDL_SetClipboardText(std::string(utf8).c_str());
+    if (SDL_SetClipboardText(std::string(utf8).c_str()) != 0)
+        throw std::runtime_error(std::string("Clipboard not available: ") + SDL_GetError());
 }
 
 } // namespace platform

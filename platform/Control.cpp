@@ -57,7 +57,7 @@ Control* Control::controlAt(Point point) {
     for (auto child = m_children.rbegin(); child != m_children.rend(); ++child)
         if (Control* hit = (*child)->controlAt(local))
             return hit;
-    return this;
+    return m_mouseInput == MouseInput::PassesThrough ? nullptr : this;
 }
 
 void Control::paintTree(const PixelTarget& target, Point origin, Rect clip) const {

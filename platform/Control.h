@@ -17,6 +17,9 @@ namespace platform {
 
 enum class Visibility { Hidden, Visible };
 enum class FocusPolicy { NoFocus, TakesFocus };
+// A control that passes the mouse through is never the one under the pointer: presses and wheel
+// turns go to what lies beneath it.
+enum class MouseInput { Takes, PassesThrough };
 
 class Control {
 public:
@@ -60,6 +63,9 @@ public:
     FocusPolicy focusPolicy() const { return m_focusPolicy; }
     void setFocusPolicy(FocusPolicy policy) { m_focusPolicy = policy; }
     bool hasFocus() const { return m_hasFocus; }
+
+    MouseInput mouseInput() const { return m_mouseInput; }
+    void setMouseInput(MouseInput input) { m_mouseInput = input; }
 
     // The topmost showing control under `point` (in this control's parent coordinates), this
     // control included; nullptr when the point is outside.
@@ -131,6 +137,7 @@ private:
     Visibility m_visibility = Visibility::Visible;
     std::optional<Pixel> m_fillColour;
     FocusPolicy m_focusPolicy = FocusPolicy::NoFocus;
+    MouseInput m_mouseInput = MouseInput::Takes;
     bool m_hasFocus = false;
     std::function<void(Rect)> m_invalidationHandler;
     bool m_caretShown = true;

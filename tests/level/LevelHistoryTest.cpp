@@ -1,11 +1,14 @@
 // The history of level changes: steps recorded, taken back and applied again on a grid, as
 // tables of actions with the grid and the counts checked after each.
 #include "level/LevelHistory.h"
+#include "level/LevelTools.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,9 +103,9 @@ void RunSteps(LevelHistory& history, const std::vector<Row>& rows) {
 }
 
 constexpr TouchedCells OneCell(CellIndex cell) {
-    return {Extent::OneCell, cell};
+    return {Extent::OneCell, cell, {}};
 }
-constexpr TouchedCells WholeGrid{Extent::WholeGrid, 0};
+constexpr TouchedCells WholeGrid{Extent::WholeGrid, 0, {}};
 
 TEST(LevelHistoryTest, UndoAndRedoRestoreEveryValue) {
     LevelHistory history;
@@ -237,6 +240,129 @@ TEST(LevelHistoryTest, KeepsTheNewestHundredThousandPressesAndThousandGridChange
     while (grids.undo(level)) {
     }
     EXPECT_EQ(level.cell(5), 1);
+}
+
+// A tool step: the grid is changed by `tool`, then its changed cells are recorded as one step.
+struct ToolStep {
+    const char* what;
+    std::function<void(LevelGrid&, LevelHistory&)> action;
+    std::vector<CellValue> expected;
+    std::size_t undoCount = 0;
+    std::size_t redoCount = 0;
+    std::optional<TouchedCells> touched = std::nullopt; // for undo and redo
+};
+
+std::function<void(LevelGrid&, LevelHistory&)> Tool(std::function<void(LevelGrid&)> tool) {
+    return [tool](LevelGrid& grid, LevelHistory& history) {
+        const LevelGrid before = grid;
+        tool(grid);
+        history.recordCells(ChangedCells(before, grid));
+    };
+}
+
+void RunToolSteps(LevelHistory& history, const std::vector<ToolStep>& steps) {
+    LevelGrid grid;
+    for (const ToolStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::optional<TouchedCells> touched;
+        // A step without an action is an undo or a redo, as its description begins.
+        if (step.action)
+            step.action(grid, history);
+        else if (std::string_view(step.what).starts_with("redo"))
+            touched = history.redo(grid);
+        else
+            touched = history.undo(grid);
+        EXPECT_EQ(grid, GridOf(step.expected));
+        EXPECT_EQ(history.undoCount(), step.undoCount);
+        EXPECT_EQ(history.redoCount(), step.redoCount);
+        if (!step.action) {
+            EXPECT_EQ(touched, step.touched);
+        }
+    }
+}
+
+TouchedCells Cells(std::vector<CellIndex> cells) {
+    return {Extent::SomeCells, 0, std::move(cells)};
+}
+
+TEST(LevelHistoryTest, AToolIsOneStepWhateverItTouchedAndNoneWhenItChangedNothing) {
+    LevelHistory history;
+    const std::vector<CellValue> filled{{0, 2}, {1, 2}, {24, 2}, {25, 2}};
+    const std::vector<CellValue> shifted{{1, 2}, {2, 2}, {25, 2}, {26, 2}};
+    RunToolSteps(
+        history,
+        {
+            {"fill 2 x 2", Tool([](LevelGrid& g) {
+                 FillCells(g, {0, 0, 2, 2}, 2);
+             }),
+             filled, 1, 0},
+            {"shift right in 3 x 2", Tool([](LevelGrid& g) {
+                 ShiftCells(g, {0, 0, 3, 2}, ShiftDirection::Right);
+             }),
+             shifted, 2, 0},
+            {"undo the shift: the cells it changed", {}, filled, 1, 1, Cells({0, 2, 24, 26})},
+            {"a fill with the value held: no step, the redo stays", Tool([](LevelGrid& g) {
+                 FillCells(g, {0, 0, 2, 2}, 2);
+             }),
+             filled, 1, 1},
+            {"redo the shift", {}, shifted, 2, 0, Cells({0, 2, 24, 26})},
+            {"a tool changing one cell is kept as a press",
+             Tool([](LevelGrid& g) {
+                 FillCells(g, {23, 10, 1, 1}, 9);
+             }),
+             {{1, 2}, {2, 2}, {25, 2}, {26, 2}, {263, 9}},
+             3,
+             0},
+            {"undo it", {}, shifted, 2, 1, OneCell(263)},
+            {"undo the shift", {}, filled, 1, 2, Cells({0, 2, 24, 26})},
+            {"undo the fill", {}, {}, 0, 3, Cells({0, 1, 24, 25})},
+            {"redo the fill", {}, filled, 1, 2, Cells({0, 1, 24, 25})},
+            {"a press after it drops the redo steps",
+             [](LevelGrid& g, LevelHistory& h) {
+                 g.setCell(100, 1);
+                 h.recordCell(100, 0, 1);
+             },
+             {{0, 2}, {1, 2}, {24, 2}, {25, 2}, {100, 1}},
+             2,
+             0},
+            {"undo the press", {}, filled, 1, 1, OneCell(100)},
+            {"undo the fill again", {}, {}, 0, 2, Cells({0, 1, 24, 25})},
+        });
+}
+
+TEST(LevelHistoryTest, AToolStepCountsEveryCellItChangedAgainstTheLimit) {
+    // Room for six changed cells: a press and a fill of four fit; a fill of two more drops the
+    // oldest step, the press, and keeps the fill of four whole.
+    LevelHistory history(HistoryLimits{6, 10});
+    RunToolSteps(
+        history,
+        {
+            {"press",
+             [](LevelGrid& g, LevelHistory& h) {
+                 g.setCell(100, 1);
+                 h.recordCell(100, 0, 1);
+             },
+             {{100, 1}},
+             1,
+             0},
+            {"fill four",
+             Tool([](LevelGrid& g) {
+                 FillCells(g, {0, 0, 4, 1}, 3);
+             }),
+             {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {100, 1}},
+             2,
+             0},
+            {"fill two",
+             Tool([](LevelGrid& g) {
+                 FillCells(g, {0, 1, 2, 1}, 4);
+             }),
+             {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {24, 4}, {25, 4}, {100, 1}},
+             2,
+             0},
+            {"undo the two", {}, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {100, 1}}, 1, 1, Cells({24, 25})},
+            {"undo the four", {}, {{100, 1}}, 0, 2, Cells({0, 1, 2, 3})},
+            {"undo: the press is gone", {}, {{100, 1}}, 0, 2, std::nullopt},
+        });
 }
 
 } // namespace

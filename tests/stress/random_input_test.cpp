@@ -26,6 +26,7 @@
 #include "app/TForm1.h"
 #include "level/LevelFile.h"
 #include "level/LevelGrid.h"
+#include "level/LevelText.h"
 #include "platform/Application.h"
 #include "platform/Clipboard.h"
 #include "platform/Event.h"
@@ -178,7 +179,9 @@ Bytes Content(const SeedEntry& seed, std::size_t fileIndex) {
 // the cell there, from a seeded file or from one the editor saved; a file cut inside the cell's
 // record replaces only the cell's low-order bytes. A level the editor saves holds, in each
 // record, a value that its cell has held. An undo or redo puts back values the cells have held.
-enum class Change { Any, UndoOrRedo };
+// A key may also be a painting tool, which moves values from cell to cell (shift, mirror) or
+// pastes them from the clipboard.
+enum class Change { Any, UndoOrRedo, Key };
 
 class CellValues {
 public:
@@ -201,11 +204,15 @@ public:
     }
 
     // Whether one event may change the cell from `before` to `after`; remembers what it held.
-    bool change(std::size_t cell, TileType before, TileType after, Change kind) {
+    // `movable`: the values a tool key may bring into any cell (those the level or the
+    // clipboard held before the key).
+    bool change(std::size_t cell, TileType before, TileType after, Change kind,
+                const std::set<TileType>& movable) {
         if (before == after)
             return true;
         bool allowed = level::IsTileType(after) || m_fromFiles[cell].count(after) != 0 ||
-                       (kind == Change::UndoOrRedo && hasHeld(cell, after));
+                       (kind == Change::UndoOrRedo && hasHeld(cell, after)) ||
+                       (kind == Change::Key && movable.count(after) != 0);
         for (const Partial& partial : m_partials[cell])
             allowed |= ((static_cast<std::uint32_t>(before) & ~partial.mask) | partial.bits) ==
                        static_cast<std::uint32_t>(after);
@@ -375,8 +382,9 @@ private:
     std::unique_ptr<app::TForm1> m_form;
 
     CellValues m_cellValues;
-    std::map<fs::path, Bytes> m_seedFiles;    // seeded regular files and their bytes
-    std::set<fs::path> m_seedOthers;          // seeded folders, links and the pipe
+    std::set<TileType> m_movable;          // for the event being delivered: see CellValues::change
+    std::map<fs::path, Bytes> m_seedFiles; // seeded regular files and their bytes
+    std::set<fs::path> m_seedOthers;       // seeded folders, links and the pipe
     std::map<fs::path, fs::path> m_seedLinks; // link -> what a save through it writes
     std::set<fs::path> m_saveTargets;         // every name that was in the field at a save
     struct FileStamp {
@@ -476,7 +484,21 @@ void RandomRun::deliver(const Event& event) {
         m_recent.pop_front();
     const level::LevelGrid gridBefore = m_form->levelGrid();
     const platform::MessageBox* boxBefore = m_application->messageBox();
-    const Change kind = IsUndoOrRedo(event) ? Change::UndoOrRedo : Change::Any;
+    const Change kind = IsUndoOrRedo(event)                                 ? Change::UndoOrRedo
+                        : std::holds_alternative<platform::KeyEvent>(event) ? Change::Key
+                                                                            : Change::Any;
+    m_movable.clear();
+    if (kind == Change::Key) {
+        for (const TileType value : gridBefore.cells())
+            m_movable.insert(value);
+        try {
+            const level::CellBlock pasted = level::BlockFromText(platform::GetClipboardText());
+            for (int row = 0; row < pasted.height(); ++row)
+                for (int column = 0; column < pasted.width(); ++column)
+                    m_movable.insert(pasted.value(column, row));
+        } catch (const level::LevelTextError&) {
+        }
+    }
     const bool savingByEnter = std::holds_alternative<platform::KeyEvent>(event) &&
                                std::get<platform::KeyEvent>(event).key == Key::Enter &&
                                boxBefore == nullptr &&
@@ -835,11 +857,11 @@ std::vector<std::string> RandomRun::gridProblems(const level::LevelGrid& before,
     const level::LevelGrid& grid = m_form->levelGrid();
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         if (!m_cellValues.change(static_cast<std::size_t>(cell), before.cell(cell), grid.cell(cell),
-                                 kind))
+                                 kind, m_movable))
             problems.push_back("cell " + std::to_string(cell) + " went from " +
                                std::to_string(before.cell(cell)) + " to " +
                                std::to_string(grid.cell(cell)) +
-                               ", which neither a click nor a level file puts there");
+                               ", which neither a click, a level file nor a tool puts there");
     return problems;
 }
 

@@ -185,6 +185,7 @@ void EditorWindowTest::TearDown() {
         std::cerr << "editor's standard error:\n"
                   << readWholeFile(workspace->path() / "editor.errors") << "\n";
     }
+    secondEditor.reset();
     editor.reset();
     if (server) {
         pid_t id = server->id();
@@ -234,9 +235,10 @@ void EditorWindowTest::startServer() {
            << lastLog;
 }
 
-void EditorWindowTest::startEditor() {
+LaunchOptions EditorWindowTest::editorLaunch(const std::filesystem::path& folder,
+                                             const std::string& logName) {
     std::filesystem::path built{EDITOR_PATH};
-    std::filesystem::path copy = programFolder / built.filename();
+    std::filesystem::path copy = folder / built.filename();
     std::filesystem::copy_file(built, copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
@@ -249,8 +251,13 @@ void EditorWindowTest::startEditor() {
                                                  ? std::optional<std::string>("x11")
                                                  : std::nullopt;
     options.workingFolder = workingFolder;
-    options.outputFile = workspace->path() / "editor.output";
-    options.errorFile = workspace->path() / "editor.errors";
+    options.outputFile = workspace->path() / (logName + ".output");
+    options.errorFile = workspace->path() / (logName + ".errors");
+    return options;
+}
+
+void EditorWindowTest::startEditor() {
+    LaunchOptions options = editorLaunch(programFolder, "editor");
     prepareLaunch(options);
     editor.emplace(options);
     // The window is up once its first frame shows the grid's top-left corner.
@@ -284,6 +291,16 @@ void EditorWindowTest::click(Point at, int mouseButton) {
 void EditorWindowTest::doubleClick(Point at) {
     xdotool({"mousemove", std::to_string(at.x + offset.x), std::to_string(at.y + offset.y), "click",
              "--repeat", "2", "--delay", "60", "1"});
+}
+
+void EditorWindowTest::moveTo(Point at) {
+    xdotool({"mousemove", std::to_string(at.x + offset.x), std::to_string(at.y + offset.y)});
+}
+
+void EditorWindowTest::startSecondEditor() {
+    secondProgramFolder = workspace->path() / "second";
+    std::filesystem::create_directories(secondProgramFolder);
+    secondEditor.emplace(editorLaunch(secondProgramFolder, "second-editor"));
 }
 
 void EditorWindowTest::pressKeys(const std::string& keys) {

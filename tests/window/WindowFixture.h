@@ -88,6 +88,7 @@ protected:
     // Positions are on the editor's 800 x 600 picture; the fixture adds where the picture sits.
     void click(Point at, int mouseButton = 1);
     void doubleClick(Point at);
+    void moveTo(Point at);
     void pressKeys(const std::string& keys);
     void typeText(const std::string& text);
 
@@ -108,6 +109,9 @@ protected:
     // from the working folder. A test may start another program, add arguments or change the
     // environment.
     virtual void prepareLaunch(LaunchOptions& /*options*/) {}
+    // Starts a second copy of the editor on the same display, from a program folder of its own
+    // (secondProgramFolder); its window comes up over the first one's.
+    void startSecondEditor();
 
     std::filesystem::path programFile(const std::string& name) const {
         return programFolder / name;
@@ -122,6 +126,7 @@ protected:
 private:
     void startServer();
     void startEditor();
+    LaunchOptions editorLaunch(const std::filesystem::path& folder, const std::string& logName);
     CommandResult runOnDisplay(std::vector<std::string> arguments);
     void xdotool(std::vector<std::string> arguments);
 
@@ -136,7 +141,9 @@ protected:
     std::filesystem::path assetsFolder{ASSETS_FOLDER};
     std::filesystem::path programFolder; // holds the executable and the level files
     std::filesystem::path workingFolder; // where the editor is started from; stays empty
+    std::filesystem::path secondProgramFolder;
     std::optional<ChildProcess> editor;
+    std::optional<ChildProcess> secondEditor;
 };
 
 } // namespace window_test

@@ -1,0 +1,115 @@
+#include "level/LevelTools.h"
+
+#include <algorithm>
+#include <array>
+
+namespace level {
+
+namespace {
+
+CellIndex IndexOf(int column, int row) {
+    return row * kColumns + column;
+}
+
+} // namespace
+
+void FloodFill(LevelGrid& grid, CellIndex start, TileType value) {
+    const TileType region = grid.cell(start);
+    if (region == value)
+        return;
+    std::array<CellIndex, kCellCount> pending{};
+    std::size_t count = 0;
+    grid.setCell(start, value);
+    pending[count++] = start;
+    while (count > 0) {
+        const CellIndex cell = pending[--count];
+        const int column = cell % kColumns;
+        const int row = cell / kColumns;
+        const auto visit = [&](int nextColumn, int nextRow) {
+            if (nextColumn < 0 || nextColumn >= kColumns || nextRow < 0 || nextRow >= kRows)
+                return;
+            const CellIndex next = IndexOf(nextColumn, nextRow);
+            if (grid.cell(next) != region)
+                return;
+            // Set when queued, so that no cell is queued twice: the queue never outgrows the grid.
+            grid.setCell(next, value);
+            pending[count++] = next;
+        };
+        visit(column - 1, row);
+        visit(column + 1, row);
+        visit(column, row - 1);
+        visit(column, row + 1);
+    }
+}
+
+void FillCells(LevelGrid& grid, CellRect area, TileType value) {
+    for (int row = area.row; row < area.bottom(); ++row)
+        for (int column = area.column; column < area.right(); ++column)
+            grid.setCell(IndexOf(column, row), value);
+}
+
+void ShiftCells(LevelGrid& grid, CellRect area, ShiftDirection direction) {
+    const CellBlock old = CopyCells(grid, area);
+    const int width = area.width;
+    const int height = area.height;
+    int byColumns = 0;
+    int byRows = 0;
+    switch (direction) {
+    case ShiftDirection::Left:
+        byColumns = width - 1;
+        break;
+    case ShiftDirection::Right:
+        byColumns = 1;
+        break;
+    case ShiftDirection::Up:
+        byRows = height - 1;
+        break;
+    case ShiftDirection::Down:
+        byRows = 1;
+        break;
+    }
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            grid.setCell(IndexOf(area.column + (column + byColumns) % width,
+                                 area.row + (row + byRows) % height),
+                         old.value(column, row));
+}
+
+void MirrorCells(LevelGrid& grid, CellRect area, MirrorAxis axis) {
+    const CellBlock old = CopyCells(grid, area);
+    for (int row = 0; row < area.height; ++row)
+        for (int column = 0; column < area.width; ++column) {
+            const int fromColumn = axis == MirrorAxis::LeftRight ? area.width - 1 - column : column;
+            const int fromRow = axis == MirrorAxis::TopBottom ? area.height - 1 - row : row;
+            grid.setCell(IndexOf(area.column + column, area.row + row),
+                         old.value(fromColumn, fromRow));
+        }
+}
+
+CellBlock CopyCells(const LevelGrid& grid, CellRect area) {
+    CellBlock block(area.width, area.height);
+    for (int row = 0; row < area.height; ++row)
+        for (int column = 0; column < area.width; ++column)
+            block.setValue(column, row, grid.cell(IndexOf(area.column + column, area.row + row)));
+    return block;
+}
+
+void PasteCells(LevelGrid& grid, const CellBlock& block, int column, int row) {
+    const int firstRow = std::max(0, -row);
+    const int firstColumn = std::max(0, -column);
+    const int lastRow = std::min(block.height(), kRows - row);
+    const int lastColumn = std::min(block.width(), kColumns - column);
+    for (int y = firstRow; y < lastRow; ++y)
+        for (int x = firstColumn; x < lastColumn; ++x)
+            grid.setCell(IndexOf(column + x, row + y), block.value(x, y));
+}
+
+std::vector<CellChange> ChangedCells(const LevelGrid& before, const LevelGrid& after) {
+    std::vector<CellChange> changes;
+    for (CellIndex cell = 0; cell < kCellCount; ++cell)
+        if (before.cell(cell) != after.cell(cell))
+            changes.push_back({cell, before.cell(cell), after.cell(cell)});
+    return changes;
+}
+
+} // namespace level

@@ -1,0 +1,86 @@
+#include "ui/SelectionFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// The four one-pixel lines of the border of `frame`.
+std::array<platform::Rect, 4> BorderOf(platform::Rect frame) {
+    return {{
+        {frame.x, frame.y, frame.width, 1},
+        {frame.x, frame.bottom() - 1, frame.width, 1},
+        {frame.x, frame.y + 1, 1, frame.height - 2},
+        {frame.right() - 1, frame.y + 1, 1, frame.height - 2},
+    }};
+}
+
+} // namespace
+
+SelectionFrame::SelectionFrame() {
+    setMouseInput(platform::MouseInput::PassesThrough);
+    const platform::Rect whole = FrameAround(level::kWholeLevel);
+    setSize({whole.right(), whole.bottom()});
+}
+
+platform::Rect SelectionFrame::FrameAround(level::CellRect cells) {
+    // The grid lines run through the first column and row of each cell's picture.
+    return {level::kDrawOrigin.x + cells.column * level::kCellPitchX,
+            level::kDrawOrigin.y + cells.row * level::kCellPitchY,
+            cells.width * level::kCellPitchX + 1, cells.height * level::kCellPitchY + 1};
+}
+
+void SelectionFrame::setSelection(std::optional<level::CellRect> cells) {
+    if (cells == m_selection)
+        return;
+    const std::optional<level::CellRect> old = m_selection;
+    m_selection = cells;
+    invalidateFrames(old, cells);
+}
+
+void SelectionFrame::invalidateFrames(const std::optional<level::CellRect>& old,
+                                      const std::optional<level::CellRect>& now) {
+    // The screen merges overlapping changed areas into their bounding rectangle, which for two
+    // frames that cross would be all that lies between them: the lines are given as pieces that
+    // only touch. The rows of both frames go first; the columns are cut where a row crosses them.
+    std::vector<platform::Rect> rows;
+    std::vector<platform::Rect> columns;
+    for (const std::optional<level::CellRect>& cells : {old, now}) {
+        if (!cells)
+            continue;
+        const std::array<platform::Rect, 4> border = BorderOf(FrameAround(*cells));
+        rows.push_back(border[0]);
+        rows.push_back(border[1]);
+        columns.push_back(border[2]);
+        columns.push_back(border[3]);
+    }
+    for (const platform::Rect& row : rows)
+        invalidate(row);
+    for (const platform::Rect& column : columns) {
+        int top = column.y;
+        for (int y = column.y; y < column.bottom(); ++y) {
+            const bool crossed =
+                std::any_of(rows.begin(), rows.end(), [&](const platform::Rect& row) {
+                    return row.contains({column.x, y});
+                });
+            if (!crossed)
+                continue;
+            invalidate({column.x, top, 1, y - top});
+            top = y + 1;
+        }
+        invalidate({column.x, top, 1, column.bottom() - top});
+    }
+}
+
+void SelectionFrame::paint(const platform::PixelTarget& target, platform::Point origin,
+                           platform::Rect clip) const {
+    if (!m_selection)
+        return;
+    for (const platform::Rect& line : BorderOf(FrameAround(*m_selection)))
+        platform::FillRect(target, line.translated(origin), kSelectionFrameColour, clip);
+}
+
+} // namespace ui
