@@ -48,9 +48,6 @@ struct Shared {
     Clock::time_point lastPresentEnd;
     platform::Point pointer{20, 20}; // over cell 0
     pthread_t editorThread{};
-    // Whether each frame is waited for until the server has copied it; not while the CPU of
-    // pointer moves is measured, where the program's own frame timer is what counts.
-    std::atomic<bool> waitForServer{true};
 };
 
 class ObservedTimer : public platform::IdleHandler {
@@ -60,8 +57,6 @@ public:
     bool isEnabled() const override { return m_form.timer().isEnabled(); }
     void idle() override {
         m_form.timer().idle();
-        if (m_shared.waitForServer)
-            m_application.display().waitUntilShown();
         const Clock::time_point end = Clock::now();
         {
             std::lock_guard lock(m_shared.mutex);
@@ -250,7 +245,6 @@ void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, boo
         state.SkipWithError("no X display to move the pointer on");
         return;
     }
-    shared.waitForServer = false;
     for (auto _ : state) {
         std::uint64_t framesBefore = 0;
         {
@@ -280,7 +274,6 @@ void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, boo
         }
         (marked ? samples.following : samples.motionOnly).push_back(spent);
     }
-    shared.waitForServer = true;
     PushKey(SDLK_ESCAPE);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
