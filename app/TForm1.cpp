@@ -1,7 +1,8 @@
 #include "app/TForm1.h"
 
+#include "app/LevelFolderRule.h"
+#include "app/ProgramFolder.h"
 #include "level/LevelFile.h"
-#include "platform/ProgramFolder.h"
 
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ TForm1::TForm1(platform::Application& application)
       m_cursorPicture(screen::LoadBuiltInPicture("cursor.bmp", platform::Transparency::ColourKeyed,
                                                  {255, 0, 255})),
       m_iconPicture(screen::LoadBuiltInPicture("icon.bmp")),
-      m_programFolder(platform::LevelFolder()) {
+      m_programFolder(LevelFolder(ProgramFolder())) {
     setSize(kDesignedClientArea);
 
     DXDraw = &addChild<screen::DXDraw>(application);

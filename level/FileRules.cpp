@@ -10,4 +10,8 @@ void RequireWritableRegularFile(const struct stat& status) {
     }
 }
 
+void ThrowLastError(FileSystem& fileSystem) {
+    throw IoError(fileSystem.lastError().code);
+}
+
 } // namespace level

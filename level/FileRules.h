@@ -1,6 +1,8 @@
-// The rule that loading and saving share about the file under a level's name: which files may
-// be written at all.
+// The rules that loading, saving and reading share about the file under a name: which files may
+// be written at all, and how a failed call of the file system seam is reported.
 #pragma once
+
+#include "level/FileSystem.h"
 
 #include <sys/stat.h>
 
@@ -12,5 +14,8 @@ namespace level {
 // device is refused before it is opened, since opening one could block or have effects of
 // its own.
 void RequireWritableRegularFile(const struct stat& status);
+
+// Throws the IoError for the failure the seam's last call left.
+[[noreturn]] void ThrowLastError(FileSystem& fileSystem);
 
 } // namespace level

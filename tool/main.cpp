@@ -24,10 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#ifndef PELKAR_LEVEL_VERSION
-#define PELKAR_LEVEL_VERSION "1.0"
-#endif
-
 namespace {
 
 constexpr char kProgram[] = "pelkar-level";
@@ -351,7 +347,7 @@ int Run(std::span<const std::string> words) {
             return kSuccess;
         }
         if (word == "--version") {
-            WriteStandardOutput(std::string(kProgram) + " (Pelkar_Editor) " + PELKAR_LEVEL_VERSION +
+            WriteStandardOutput(std::string(kProgram) + " (Pelkar_Editor) " + PELKAR_VERSION +
                                 "\n");
             return kSuccess;
         }

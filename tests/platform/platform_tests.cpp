@@ -403,6 +403,7 @@ TEST_F(Routing, ShowingTheScreenAgainComposesOnlyWhatChanged) {
 namespace {
 
 TEST(FailureReport, EachKindIsWrittenOnceWithItsDetail) {
+    SetFailureReportTitle("Pelkar_Editor");
     struct Row {
         PlatformFailure kind;
         const char* expected;
