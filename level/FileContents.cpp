@@ -7,17 +7,8 @@
 namespace level {
 
 std::vector<unsigned char> ReadWholeFile(const std::string& fileName, FileSystem& fileSystem) {
-    if (fileName.empty()) {
-        throw IoError(kInvalidFilename);
-    }
-    FileDescriptor file(fileSystem.open(fileName.c_str(), Access::Read));
-    if (!file.isOpen()) {
-        ThrowLastError(fileSystem);
-    }
     struct stat status {};
-    if (fileSystem.fileStatus(file.get(), status) != 0) {
-        ThrowLastError(fileSystem);
-    }
+    FileDescriptor file = OpenExisting(fileName, Access::Read, fileSystem, status);
     if (!S_ISREG(status.st_mode)) {
         throw IoError(kFileAccessDenied);
     }

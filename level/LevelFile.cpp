@@ -50,17 +50,8 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid) {
 }
 
 void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSystem) {
-    if (fileName.empty()) {
-        throw IoError(kInvalidFilename);
-    }
-    FileDescriptor file(fileSystem.open(fileName.c_str(), Access::ReadWrite));
-    if (!file.isOpen()) {
-        ThrowLastError(fileSystem);
-    }
     struct stat status {};
-    if (fileSystem.fileStatus(file.get(), status) != 0) {
-        ThrowLastError(fileSystem);
-    }
+    FileDescriptor file = OpenExisting(fileName, Access::ReadWrite, fileSystem, status);
     RequireWritableRegularFile(status);
 
     // The whole level in one read; only partial reads and signals make it loop.
