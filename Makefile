@@ -1,21 +1,35 @@
 # The two commands of the README: `make run` and `make test`.
-# Both install the Debian packages the build needs when any is missing, configure CMake into
-# build/ and build; `run` then starts a copy of the editor from levels/ (which no target
-# deletes, so the levels saved there survive `make clean`), `test` runs every test through
-# CTest: the Release build, the level readers' fuzzers for a minute, the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build (its libraries built
-# once into .cache) and its tests under Wine, one phase after the other (also under -j). `make bench` measures and writes docs/performance.md; `make package` builds the Debian
-# package and checks it with lintian.
+# Each target installs the Debian packages it needs when any is missing (its sets below) and
+# configures CMake into build/; `run` then builds the editor alone and starts a copy of it from
+# levels/ (which no target deletes, so the levels saved there survive `make clean`), `test` runs
+# every test through CTest: the Release build, the level readers' fuzzers for a minute, the same
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build (its
+# libraries built once into .cache) and its tests under Wine, one phase after the other (also
+# under -j). `make bench` measures and writes docs/performance.md; `make package` builds the
+# Debian package and checks it with lintian.
 
-PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev fonts-dejavu-core xvfb xdotool x11-utils \
-            imagemagick libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev strace \
-            libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
-            man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 libz-mingw-w64-dev \
-            ninja-build wine64 wine zip unzip
-# The level tool's map formats (build) and the real Tiled its tests run (tiled, tmxrasterizer).
-TILED_BUILD_PACKAGES := libpugixml-dev nlohmann-json3-dev zlib1g-dev
-TILED_PACKAGES := tiled
-PACKAGES += $(TILED_BUILD_PACKAGES) $(TILED_PACKAGES)
+# What building and running the editor needs (its pictures and font are built into it; libpng
+# for the level tool and the icons of the install step; pugixml, nlohmann-json and zlib for the
+# level tool's map formats).
+RUN_PACKAGES       := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev \
+                      fonts-dejavu-core libpng-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev
+# The tests: GoogleTest, real windows under Xvfb driven by xdotool and read by ImageMagick,
+# clang's libFuzzer, strace and git for the command-line tests, the real Tiled (tiled,
+# tmxrasterizer) that opens the level tool's maps.
+TEST_PACKAGES      := libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick clang \
+                      libclang-rt-14-dev strace git tiled
+# The install step's checks and the Debian package.
+PACKAGING_PACKAGES := desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db \
+                      groff dpkg-dev fakeroot file lintian
+# The Windows build and its tests under Wine; dpkg-dev unpacks the third-party source packages,
+# libgtest-dev gives the GoogleTest source built for Windows.
+WINDOWS_PACKAGES   := g++-mingw-w64-x86-64 libz-mingw-w64-dev ninja-build wine64 wine zip unzip \
+                      dpkg-dev libgtest-dev
+# The benchmarks, each under its own Xvfb, with Tiled measured beside the editor.
+BENCH_PACKAGES     := libbenchmark-dev xvfb x11-utils xdotool strace git tiled
+# The archives' check: each unpacked and driven in a real window.
+DIST_PACKAGES      := xvfb xdotool imagemagick zip unzip
+
 BUILD    := build
 LEVELS   := levels
 SANITIZE := build-sanitize
@@ -39,31 +53,53 @@ SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup build run start package test test-release test-sanitize test-windows windows \
-        windows-third-party dist fuzz bench format clean
+.PHONY: all setup setup-test setup-packaging setup-windows setup-bench setup-dist editor build run \
+        start package test test-release test-sanitize test-windows windows windows-third-party dist \
+        fuzz bench format clean
 # One target at a time: the phases of `make test` run in order under `make -j` too; the builds
 # inside them are parallel on their own.
 .NOTPARALLEL:
 
 all: build
 
+# Installs those of the given packages that are missing.
+install_missing = missing=$$(for p in $(sort $(1)); do \
+    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+  done); \
+  if [ -n "$$missing" ]; then \
+    echo "Installing:" $$missing; \
+    $(SUDO) apt-get update -qq && \
+    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+  fi
+
 setup:
-	@missing=$$(for p in $(PACKAGES); do \
-	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
-	  done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+	@$(call install_missing,$(RUN_PACKAGES))
+setup-test:
+	@$(call install_missing,$(RUN_PACKAGES) $(TEST_PACKAGES) $(PACKAGING_PACKAGES))
+setup-packaging:
+	@$(call install_missing,$(RUN_PACKAGES) $(PACKAGING_PACKAGES))
+setup-windows:
+	@$(call install_missing,$(RUN_PACKAGES) $(WINDOWS_PACKAGES))
+setup-bench:
+	@$(call install_missing,$(RUN_PACKAGES) $(BENCH_PACKAGES))
+setup-dist:
+	@$(call install_missing,$(RUN_PACKAGES) $(WINDOWS_PACKAGES) $(DIST_PACKAGES))
 
+# Configured without the tests, which need the test packages; the targets that run tests turn
+# them on (TESTS_ON) before they build.
 $(BUILD)/CMakeCache.txt: | setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+TESTS_ON := cmake -S . -B $(BUILD) -DBUILD_TESTING=ON >/dev/null
 
+# The editor alone.
+editor: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target pelkar-editor
+
+# Everything the build folder is configured for.
 build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: editor
 	@$(MAKE) --no-print-directory start
 
 # The built editor, copied into levels/ and started there without building; arguments through
@@ -74,28 +110,30 @@ start:
 	@mv -f $(LEVELS)/.pelkar-editor.new $(LEVELS)/pelkar-editor
 	$(LEVELS)/pelkar-editor $(EDITOR_ARGUMENTS)
 
-package: build
+package: setup-packaging build
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error $(BUILD)/pelkar-editor_*_amd64.deb
 
-test-release: build
+test-release: setup-test $(BUILD)/CMakeCache.txt
+	$(TESTS_ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && $(CTEST)
 	$(WINDOW_TESTS) $(BUILD) $(JOBS)
 
-fuzz: setup
+fuzz: setup-test
 	tests/fuzz/run
 
-$(SANITIZE)/CMakeCache.txt: | setup
+$(SANITIZE)/CMakeCache.txt: | setup-test
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKAR_SANITIZE=ON
 
-test-sanitize: setup $(SANITIZE)/CMakeCache.txt
+test-sanitize: setup-test $(SANITIZE)/CMakeCache.txt
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
 	$(SANITIZER_ENV) ASAN_OPTIONS=$(WINDOW_ASAN_OPTIONS) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
 
 # The Windows program, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake), and its tests run
 # under Wine.
-windows-third-party: setup
+windows-third-party: setup-windows
 	windows/third-party.sh $(WINDOWS_THIRD_PARTY)
 
 $(WINDOWS)/CMakeCache.txt: | windows-third-party
@@ -103,26 +141,28 @@ $(WINDOWS)/CMakeCache.txt: | windows-third-party
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
 	  -DPELKAR_LINUX_BUILD=$(CURDIR)/$(BUILD)
 
-windows: setup windows-third-party $(WINDOWS)/CMakeCache.txt
+windows: setup-windows windows-third-party $(WINDOWS)/CMakeCache.txt
 	cmake --build $(WINDOWS) -j $(JOBS)
 
 # The level tests built for Windows and the tool's tests against pelkar-level.exe, under Wine,
 # then the real-window tests of the Linux build driving the Windows program (labelled wine).
-test-windows: windows build
+test-windows: setup-test windows $(BUILD)/CMakeCache.txt
+	$(TESTS_ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(WINDOWS) && $(CTEST)
 	$(WINDOW_TESTS) $(BUILD) 1 wine
 
 # The archives for users, each checked by unpacking it into an empty folder, starting the
 # program there and saving a level into that folder.
 VERSION := $(shell git describe --tags --always --dirty 2>/dev/null || echo unknown)
-dist: build windows
+dist: setup-dist build windows
 	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
 	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip
 
 test: test-release fuzz test-sanitize test-windows
 
-bench: build
+bench: setup-bench build
 	bench/run
 
 clean:

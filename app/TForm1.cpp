@@ -1,10 +1,11 @@
 #include "app/TForm1.h"
 
+#include "app/LevelFolderRule.h"
+#include "app/ProgramFolder.h"
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "level/LevelTools.h"
 #include "platform/Clipboard.h"
-#include "platform/ProgramFolder.h"
 
 #include <functional>
 #include <optional>
@@ -25,7 +26,7 @@ TForm1::TForm1(platform::Application& application)
       m_cursorPicture(screen::LoadBuiltInPicture("cursor.bmp", platform::Transparency::ColourKeyed,
                                                  {255, 0, 255})),
       m_iconPicture(screen::LoadBuiltInPicture("icon.bmp")),
-      m_programFolder(platform::LevelFolder()) {
+      m_programFolder(LevelFolder(ProgramFolder())) {
     setSize(kDesignedClientArea);
 
     DXDraw = &addChild<screen::DXDraw>(application);

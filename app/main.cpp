@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/TForm1.h"
 #include "platform/Application.h"
+#include "platform/FailureReport.h"
 #include "platform/ProgramArguments.h"
 
 #include <cstdio>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     case app::StartAction::Edit:
         break;
     }
+    platform::SetFailureReportTitle(app::kApplicationTitle);
     try {
         platform::Application application(app::kApplicationTitle);
         app::TForm1 form1(application);

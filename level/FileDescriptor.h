@@ -1,5 +1,5 @@
-// FileDescriptor owns one open POSIX file descriptor and closes it when it goes out of scope, so
-// that no failure path can leave a file open.
+// FileDescriptor owns one open C runtime file descriptor (on Windows one that owns a file handle)
+// and closes it when it goes out of scope, so that no failure path can leave a file open.
 #pragma once
 
 #include <cerrno>

@@ -10,4 +10,20 @@ void RequireWritableRegularFile(const struct stat& status) {
     }
 }
 
+FileDescriptor OpenExisting(const std::string& fileName, Access access, FileSystem& fileSystem,
+                            struct stat& status) {
+    if (fileName.empty()) {
+        throw IoError(kInvalidFilename);
+    }
+    FileDescriptor file(fileSystem.open(fileName.c_str(), access));
+    if (!file.isOpen() || fileSystem.fileStatus(file.get(), status) != 0) {
+        ThrowLastError(fileSystem);
+    }
+    return file;
+}
+
+void ThrowLastError(FileSystem& fileSystem) {
+    throw IoError(fileSystem.lastError().code);
+}
+
 } // namespace level

@@ -1,6 +1,11 @@
-// The rule that loading and saving share about the file under a level's name: which files may
-// be written at all.
+// The rules that loading, saving and reading share about the file under a name: which files may
+// be written at all, and how a failed call of the file system seam is reported.
 #pragma once
+
+#include "level/FileDescriptor.h"
+#include "level/FileSystem.h"
+
+#include <string>
 
 #include <sys/stat.h>
 
@@ -12,5 +17,13 @@ namespace level {
 // device is refused before it is opened, since opening one could block or have effects of
 // its own.
 void RequireWritableRegularFile(const struct stat& status);
+
+// Opens the existing file under fileName for a load or a read and gives its status. Throws
+// IoError 3 for an empty name, and the system's error when the open or the status fails.
+FileDescriptor OpenExisting(const std::string& fileName, Access access, FileSystem& fileSystem,
+                            struct stat& status);
+
+// Throws the IoError for the failure the seam's last call left.
+[[noreturn]] void ThrowLastError(FileSystem& fileSystem);
 
 } // namespace level

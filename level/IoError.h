@@ -29,8 +29,8 @@ private:
     int m_code;
 };
 
-// ENOENT -> 2; ENOTDIR, ENAMETOOLONG, EINVAL, ELOOP -> 3; EMFILE, ENFILE -> 4; EACCES, EPERM,
-// EROFS, EISDIR, ETXTBSY -> 5; ENOSPC, EDQUOT -> 101; any other errno is used as the code itself.
+// The I/O error code for an errno value; the table is in IoError.cpp, and any errno it does not
+// name is used as the code itself.
 int IoCodeFromErrno(int err);
 
 // Throws the IoError for an errno value.

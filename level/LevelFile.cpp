@@ -3,28 +3,55 @@
 #include "level/FileDescriptor.h"
 #include "level/FileRules.h"
 #include "level/IoError.h"
-#include "level/LevelRecords.h"
+#include "level/SaveFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <cstdint>
 
 namespace level {
 
+namespace {
+
+// Puts the first count bytes of a file into the cells as if each record had been read straight
+// into its cell: a cell whose record is cut short gets only its low-order bytes replaced.
+void Apply(std::span<const unsigned char, kLevelFileSize> bytes, std::size_t count,
+           LevelGrid& grid) {
+    const auto cells = grid.cells();
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        const std::size_t index = offset / kRecordSize;
+        const unsigned shift = 8 * (offset % kRecordSize);
+        auto value = static_cast<std::uint32_t>(cells[index]);
+        value = (value & ~(std::uint32_t{0xFF} << shift)) | (std::uint32_t{bytes[offset]} << shift);
+        cells[index] = static_cast<TileType>(value);
+    }
+}
+
+} // namespace
+
+LevelFileBytes EncodeLevel(const LevelGrid& grid) {
+    LevelFileBytes bytes;
+    std::size_t offset = 0;
+    for (const TileType cell : grid.cells()) {
+        const auto value = static_cast<std::uint32_t>(cell);
+        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
+            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
+        }
+    }
+    return bytes;
+}
+
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes) {
+    LevelGrid grid;
+    Apply(bytes, bytes.size(), grid);
+    return grid;
+}
+
+void LoadLevel(const std::string& fileName, LevelGrid& grid) {
+    LoadLevel(fileName, grid, SystemFileSystem());
+}
+
 void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSystem) {
-    if (fileName.empty()) {
-        throw IoError(kInvalidFilename);
-    }
-    // O_NONBLOCK keeps a pipe or a device from blocking the open; fstat then refuses them.
-    FileDescriptor file(
-        fileSystem.open(fileName.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    if (!file.isOpen()) {
-        ThrowIoErrorFromErrno(errno);
-    }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        ThrowIoErrorFromErrno(errno);
-    }
+    FileDescriptor file = OpenExisting(fileName, Access::ReadWrite, fileSystem, status);
     RequireWritableRegularFile(status);
 
     // The whole level in one read; only partial reads and signals make it loop.
@@ -37,23 +64,34 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
             count += static_cast<std::size_t>(got);
         } else if (got == 0) {
             break;
-        } else if (errno != EINTR) {
-            readError = errno;
+        } else if (const SystemError error = fileSystem.lastError(); !error.interrupted) {
+            readError = error.code;
             break;
         }
     }
     if (const int err = file.close(); err != 0 && readError == 0) {
-        readError = err;
+        readError = IoCodeFromErrno(err);
     }
 
     // What was read before a failure has reached its cells, as it would record by record.
     Apply(bytes, count, grid);
     if (readError != 0) {
-        ThrowIoErrorFromErrno(readError);
+        throw IoError(readError);
     }
     if (count < bytes.size()) {
         throw IoError(kReadBeyondEndOfFile);
     }
+}
+
+void SaveLevel(const std::string& fileName, const LevelGrid& grid) {
+    SaveLevel(fileName, grid, SystemFileSystem());
+}
+
+void SaveLevel(const std::string& fileName, const LevelGrid& grid, FileSystem& fileSystem) {
+    const LevelFileBytes bytes = EncodeLevel(grid);
+    SaveFile file(fileName, fileSystem);
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace level

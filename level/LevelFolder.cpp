@@ -1,62 +1,106 @@
+// The level files of a folder: the listing's rule (level file names, their order) here, the
+// reading of the folder through the FileSystem seam.
 #include "level/LevelFolder.h"
 
-#include "level/IoError.h"
-#include "level/LevelList.h"
+#include "level/FileRules.h"
+#include "level/FileSystem.h"
+#include "level/LetterCase.h"
 
-#include <cerrno>
-#include <dirent.h>
-#include <memory>
+#include <algorithm>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace level {
 
 namespace {
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
+// Whether name ends in ".pkr" in any letter case with at least one byte before it.
+bool IsLevelFileName(std::string_view name) {
+    constexpr std::string_view kExtension = ".pkr";
+    return name.size() > kExtension.size() &&
+           EqualIgnoringCase(name.substr(name.size() - kExtension.size()), kExtension);
+}
+
+// The names a folder read collects, given back packed in the list's order: by name ignoring
+// ASCII letter case, names equal but for case in plain byte order.
+class LevelNameList {
+public:
+    void add(std::string_view name);
+    // Sorts the names collected so far (in place, for folders of very many levels).
+    PackedNames sorted();
+
+private:
+    struct Span {
+        std::uint32_t start;
+        std::uint32_t length;
+    };
+    // Each name beside its case-folded form, which is what the order goes by.
+    std::string m_names;
+    std::string m_folded;
+    std::vector<Span> m_spans;
 };
 
-// Whether the entry is a regular file, symbolic links followed. The type comes from the
-// directory read itself; only an entry whose type it does not tell, or a link, costs a stat.
-// A dangling link is no regular file.
-bool IsRegularFile(int folder, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
-        return entry.d_type == DT_REG;
-    struct stat status {};
-    return ::fstatat(folder, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
-}
+// Collects the level files of a listing; the name is looked at before the system is asked
+// whether the entry is a regular file.
+struct LevelCollector : FolderVisitor {
+    LevelNameList levels;
+    bool wanted(std::string_view name) override { return IsLevelFileName(name); }
+    void add(std::string_view name) override { levels.add(name); }
+};
 
 } // namespace
 
-PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
-    std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
-    if (!directory)
-        ThrowIoErrorFromErrno(errno);
-    LevelNameList levels;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory.get());
-        if (!entry) {
-            if (errno != 0)
-                ThrowIoErrorFromErrno(errno);
-            break;
-        }
-        // Names starting with "." are hidden.
-        const std::string_view name(entry->d_name);
-        if (name.starts_with('.') || !IsLevelFileName(name) ||
-            !IsRegularFile(::dirfd(directory.get()), *entry))
-            continue;
-        levels.add(name);
+void LevelNameList::add(std::string_view name) {
+    m_spans.push_back(
+        {static_cast<std::uint32_t>(m_names.size()), static_cast<std::uint32_t>(name.size())});
+    m_names += name;
+    for (const char c : name)
+        m_folded += FoldCase(c);
+}
+
+PackedNames LevelNameList::sorted() {
+    const auto at = [](const std::string& text, Span span) {
+        return std::string_view(text).substr(span.start, span.length);
+    };
+    // The folded forms first, then the names themselves for names equal but for case.
+    std::ranges::sort(m_spans, [&](Span a, Span b) {
+        const int byFold = at(m_folded, a).compare(at(m_folded, b));
+        return byFold != 0 ? byFold < 0 : at(m_names, a) < at(m_names, b);
+    });
+
+    PackedNames packed;
+    packed.text.reserve(m_names.size());
+    packed.ends.reserve(m_spans.size());
+    for (const Span span : m_spans) {
+        packed.text += at(m_names, span);
+        packed.ends.push_back(static_cast<std::uint32_t>(packed.text.size()));
     }
-    return levels.sorted();
+    return packed;
+}
+
+std::vector<std::string> ListLevelFiles(const std::filesystem::path& folder) {
+    const PackedNames packed = ListLevelFilesPacked(folder);
+    std::vector<std::string> names;
+    names.reserve(packed.ends.size());
+    std::uint32_t start = 0;
+    for (const std::uint32_t end : packed.ends) {
+        names.push_back(packed.text.substr(start, end - start));
+        start = end;
+    }
+    return names;
+}
+
+PackedNames ListLevelFilesPacked(const std::filesystem::path& folder) {
+    FileSystem& fileSystem = SystemFileSystem();
+    LevelCollector collector;
+    if (fileSystem.listFolder(folder, collector) != 0)
+        ThrowLastError(fileSystem);
+    return collector.levels.sorted();
 }
 
 void EnterFolder(const std::filesystem::path& folder) {
-    if (::chdir(folder.c_str()) != 0) {
-        ThrowIoErrorFromErrno(errno);
-    }
+    FileSystem& fileSystem = SystemFileSystem();
+    if (fileSystem.enterFolder(folder) != 0)
+        ThrowLastError(fileSystem);
 }
 
 } // namespace level

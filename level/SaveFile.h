@@ -47,8 +47,9 @@ public:
 private:
     // Removes the temporary file when the save does not get as far as renaming it.
     struct TemporaryFile {
+        FileSystem& fileSystem;
         std::string path; // empty: nothing to remove
-        TemporaryFile() = default;
+        explicit TemporaryFile(FileSystem& system) : fileSystem(system) {}
         TemporaryFile(const TemporaryFile&) = delete;
         TemporaryFile& operator=(const TemporaryFile&) = delete;
         ~TemporaryFile();

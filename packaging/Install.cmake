@@ -14,11 +14,11 @@ set(PELKAR_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(PELKAR_STAGED ${PROJECT_BINARY_DIR}/packaging)
 set(PELKAR_DATA ${CMAKE_INSTALL_DATADIR}/pelkar-editor)
 
-# The editor finds the marker from its own folder; the path between the two is fixed by the
-# install folders chosen here, whatever prefix the install step is given.
+# The editor finds the marker from its own folder (app/LevelFolderRule.cpp); the path between
+# the two is fixed by the install folders chosen here, whatever prefix the install step is given.
 file(RELATIVE_PATH PELKAR_MARKER_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/pelkar-editor/installed)
-target_compile_definitions(pelkar_platform PRIVATE
+target_compile_definitions(pelkar_app PRIVATE
   PELKAR_MARKER_FROM_PROGRAM="${PELKAR_MARKER_FROM_PROGRAM}")
 
 # Icons for the hicolor theme, drawn from assets/icon.bmp at build time.

@@ -9,8 +9,12 @@ namespace platform {
 
 enum class PlatformFailure { TextRendering, WindowIcon, Cursor, ProgramFolder };
 
-// Writes "<what>: <detail>" to standard error the first time a failure of this kind happens;
-// later ones of the same kind are not written again. Returns whether it wrote.
+// The title that starts every report (the application's, which the program sets at start);
+// without one a report starts with what failed.
+void SetFailureReportTitle(std::string_view title);
+
+// Writes "<title>: <what>: <detail>" to standard error the first time a failure of this kind
+// happens; later ones of the same kind are not written again. Returns whether it wrote.
 bool ReportFailure(PlatformFailure kind, std::string_view detail);
 
 } // namespace platform

@@ -75,7 +75,7 @@ int Run(std::span<const std::string> words) {
             return kSuccess;
         }
         if (word == "--version") {
-            WriteStandardOutput(std::string(kProgram) + " (Pelkar_Editor) " + PELKAR_LEVEL_VERSION +
+            WriteStandardOutput(std::string(kProgram) + " (Pelkar_Editor) " + PELKAR_VERSION +
                                 "\n");
             return kSuccess;
         }

@@ -1,6 +1,6 @@
 // Where levels live: the program's folder unless the install step's marker is there, then the
 // user's data folder as XDG_DATA_HOME (or HOME) gives it.
-#include "platform/ProgramFolder.h"
+#include "app/LevelFolderRule.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::Installation;
+using app::Installation;
 
 struct Row {
     const char* name;
@@ -47,7 +47,7 @@ TEST(LevelFolderLocation, MarkerAndEnvironmentDecideTheFolder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto folder =
-            platform::LevelFolderLocation(row.installation, "/opt/pelkar/", row.dataHome, row.home);
+            app::LevelFolderLocation(row.installation, "/opt/pelkar/", row.dataHome, row.home);
         if (row.folder) {
             ASSERT_TRUE(folder.has_value());
             EXPECT_EQ(folder->string(), *row.folder);
@@ -58,9 +58,8 @@ TEST(LevelFolderLocation, MarkerAndEnvironmentDecideTheFolder) {
 }
 
 TEST(LevelFolderLocation, MarkerLiesInTheSharedDataBesideTheProgramsFolder) {
-    EXPECT_EQ(platform::InstalledMarkerOf("/usr/bin/").string(),
-              "/usr/share/pelkar-editor/installed");
-    EXPECT_EQ(platform::InstalledMarkerOf("/tmp/stage/usr/local/bin/").string(),
+    EXPECT_EQ(app::InstalledMarkerOf("/usr/bin/").string(), "/usr/share/pelkar-editor/installed");
+    EXPECT_EQ(app::InstalledMarkerOf("/tmp/stage/usr/local/bin/").string(),
               "/tmp/stage/usr/local/share/pelkar-editor/installed");
 }
 

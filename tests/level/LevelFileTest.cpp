@@ -21,18 +21,9 @@ namespace level {
 namespace {
 
 using test::Bytes;
+using test::ErrorCodeOf;
 using test::TemporaryFolder;
 namespace fs = std::filesystem;
-
-// The code of the IoError that action throws, or 0 when it throws none.
-int ErrorCodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const IoError& error) {
-        return error.code();
-    }
-    return 0;
-}
 
 Bytes Zeros(std::size_t size = kLevelFileSize) {
     return Bytes(size, 0);

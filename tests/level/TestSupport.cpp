@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "level/IoError.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +44,15 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
     }
     std::ranges::sort(names);
     return names;
+}
+
+int ErrorCodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const IoError& error) {
+        return error.code();
+    }
+    return 0;
 }
 
 int OpenDescriptorCount() {

@@ -7,6 +7,7 @@
 #include "level/LevelGrid.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ Bytes ReadFile(const std::string& path);
 
 // The names in a folder (hidden ones included), sorted.
 std::vector<std::string> Entries(const std::filesystem::path& folder);
+
+// The code of the IoError that action throws, or 0 when it throws none.
+int ErrorCodeOf(const std::function<void()>& action);
 
 // How many file descriptors the process has open.
 int OpenDescriptorCount();

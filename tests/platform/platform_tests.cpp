@@ -465,6 +465,7 @@ TEST_F(Routing, ACursorThatCannotBeMadeIsReported) {
 namespace {
 
 TEST(FailureReport, EachKindIsWrittenOnceWithItsDetail) {
+    SetFailureReportTitle("Pelkar_Editor");
     struct Row {
         PlatformFailure kind;
         const char* expected;

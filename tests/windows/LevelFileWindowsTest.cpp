@@ -22,17 +22,9 @@ namespace level {
 namespace {
 
 using test::Bytes;
+using test::ErrorCodeOf;
 using test::TemporaryFolder;
 namespace fs = std::filesystem;
-
-int ErrorCodeOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const IoError& error) {
-        return error.code();
-    }
-    return 0;
-}
 
 void SetAttributes(const std::string& path, DWORD attributes) {
     ASSERT_TRUE(::SetFileAttributesW(Utf16(path).c_str(), attributes)) << path;

@@ -1,6 +1,10 @@
-#include "platform/ProgramFolder.h"
+// The level folder on POSIX systems: the program's folder, or for an installed copy (the install
+// step's marker beside its shared data) the user's data folder as XDG_DATA_HOME or HOME gives it.
+// The marker's path from the program's folder, PELKAR_MARKER_FROM_PROGRAM, comes from the
+// install rules (packaging/Install.cmake), which choose both folders.
+#include "app/LevelFolderRule.h"
 
-#include "platform/FailureReport.h"
+#include "app/CommandLine.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,11 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#ifndef PELKAR_MARKER_FROM_PROGRAM
-#define PELKAR_MARKER_FROM_PROGRAM "../share/pelkar-editor/installed"
-#endif
-
-namespace platform {
+namespace app {
 
 namespace {
 
@@ -40,16 +40,6 @@ std::optional<std::string> HomeFromPasswordDatabase() {
 
 } // namespace
 
-std::filesystem::path ProgramFolder() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        ReportFailure(PlatformFailure::ProgramFolder, error.message());
-        return std::filesystem::current_path(error);
-    }
-    return executable.parent_path() / "";
-}
-
 std::filesystem::path InstalledMarkerOf(const std::filesystem::path& programFolder) {
     return (programFolder / PELKAR_MARKER_FROM_PROGRAM).lexically_normal();
 }
@@ -67,11 +57,10 @@ std::optional<std::filesystem::path> LevelFolderLocation(Installation installati
         base = std::filesystem::path(*home) / ".local" / "share";
     else
         return std::nullopt;
-    return (base / "pelkar-editor" / "levels" / "").lexically_normal();
+    return (base / kProgramName / "levels" / "").lexically_normal();
 }
 
-std::filesystem::path LevelFolder() {
-    const std::filesystem::path program = ProgramFolder();
+std::filesystem::path LevelFolder(const std::filesystem::path& program) {
     std::error_code error;
     const Installation installation = std::filesystem::exists(InstalledMarkerOf(program), error)
                                           ? Installation::Installed
@@ -86,7 +75,7 @@ std::filesystem::path LevelFolder() {
     const std::optional<std::filesystem::path> folder =
         LevelFolderLocation(installation, program, Environment("XDG_DATA_HOME"), home);
     if (!folder) {
-        std::fprintf(stderr, "pelkar-editor: no home folder to keep levels in; using %s\n",
+        std::fprintf(stderr, "%s: no home folder to keep levels in; using %s\n", kProgramName,
                      program.c_str());
         return program;
     }
@@ -95,4 +84,4 @@ std::filesystem::path LevelFolder() {
     return *folder;
 }
 
-} // namespace platform
+} // namespace app

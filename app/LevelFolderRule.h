@@ -1,18 +1,20 @@
-// The folder that holds the running executable, and the folder where the editor keeps its
-// levels: the program's own folder for a build or an unpacked copy, a per-user data folder for
-// an installed copy, which the install step marks with a file beside its shared data.
+// Where the editor keeps its levels: the program's own folder for a build or an unpacked copy,
+// a folder of the user's for an installed copy. Each system has its rule in a file of its own
+// (LevelFolderRule.cpp for POSIX, LevelFolderRuleWindows.cpp for Windows).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace app {
 
-// The executable's path up to and including its last folder separator.
-std::filesystem::path ProgramFolder();
+// The level folder of this run for the program in programFolder, ending in a folder separator;
+// created when missing (a failure to create it shows up when the file list is first read).
+std::filesystem::path LevelFolder(const std::filesystem::path& programFolder);
 
-// Written only by the install step; looked for relative to the program's folder.
+// The parts of the POSIX rule. An installed copy is marked by a file beside its shared data,
+// which only the install step writes; this is where it lies for the program's folder.
 std::filesystem::path InstalledMarkerOf(const std::filesystem::path& programFolder);
 
 enum class Installation { Unpacked, Installed };
@@ -26,8 +28,4 @@ std::optional<std::filesystem::path> LevelFolderLocation(Installation installati
                                                          std::optional<std::string_view> dataHome,
                                                          std::optional<std::string_view> home);
 
-// The level folder of this run, created when missing (a failure to create it shows up when the
-// file list is first read). Decided by the marker alone, never by what may be written where.
-std::filesystem::path LevelFolder();
-
-} // namespace platform
+} // namespace app
