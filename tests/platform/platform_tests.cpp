@@ -452,6 +452,7 @@ TEST_F(Routing, ACursorThatCannotBeMadeIsReported) {
         asked = asked || call == DisplayCall::CreateCursor;
         return call != DisplayCall::CreateCursor;
     });
+    SetFailureReportTitle("Pelkar_Editor");
     testing::internal::CaptureStderr();
     application.display().setCursor(shape, {0, 0});
     application.display().setCursor(shape, {0, 0});
