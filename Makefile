@@ -12,6 +12,9 @@ PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev fo
             libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
             man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 libz-mingw-w64-dev \
             ninja-build wine64 wine zip unzip
+# The Windows installer (make dist, make test-windows): makensis, and wrestool and icotool to
+# read the programs' resources back.
+PACKAGES += nsis icoutils
 BUILD    := build
 LEVELS   := levels
 SANITIZE := build-sanitize
@@ -109,12 +112,13 @@ test-windows: windows build
 	$(WINDOW_TESTS) $(BUILD) 1 wine
 
 # The archives for users, each checked by unpacking it into an empty folder, starting the
-# program there and saving a level into that folder.
+# program there and saving a level into that folder, and the Windows installer, checked under
+# Wine by tests/windows/installer-check.
 VERSION := $(shell git describe --tags --always --dirty 2>/dev/null || echo unknown)
 dist: build windows
 	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
-	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip
+	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip dist/pelkar-editor-$(VERSION)-setup.exe
 
 test: test-release fuzz test-sanitize test-windows
 
