@@ -1,8 +1,10 @@
-// The program folder on Windows: the folder of the running .exe (GetModuleFileNameW). The
-// Windows program is only ever an unpacked copy, so its levels live in that folder too.
+// The program folder on Windows: the folder of the running .exe (GetModuleFileNameW). An
+// unpacked copy keeps its levels in that folder too, an installed one in the user's Documents
+// (platform/InstalledFolderWindows.h).
 #include "platform/ProgramFolder.h"
 
 #include "platform/FailureReport.h"
+#include "platform/InstalledFolderWindows.h"
 
 #include <windows.h>
 
@@ -30,7 +32,7 @@ std::filesystem::path ProgramFolder() {
 }
 
 std::filesystem::path LevelFolder() {
-    return ProgramFolder();
+    return WindowsLevelFolder(ProgramFolder());
 }
 
 } // namespace platform
