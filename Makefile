@@ -22,9 +22,10 @@ TEST_PACKAGES      := libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagi
 PACKAGING_PACKAGES := desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db \
                       groff dpkg-dev fakeroot file lintian
 # The Windows build and its tests under Wine; dpkg-dev unpacks the third-party source packages,
-# libgtest-dev gives the GoogleTest source built for Windows.
+# libgtest-dev gives the GoogleTest source built for Windows; nsis builds the installer, and
+# icoutils (wrestool, icotool) reads the programs' resources back.
 WINDOWS_PACKAGES   := g++-mingw-w64-x86-64 libz-mingw-w64-dev ninja-build wine64 wine zip unzip \
-                      dpkg-dev libgtest-dev
+                      dpkg-dev libgtest-dev nsis icoutils
 # The benchmarks, each under its own Xvfb, with Tiled measured beside the editor.
 BENCH_PACKAGES     := libbenchmark-dev xvfb x11-utils xdotool strace git tiled
 # The archives' check: each unpacked and driven in a real window.
@@ -153,12 +154,13 @@ test-windows: setup-test windows $(BUILD)/CMakeCache.txt
 	$(WINDOW_TESTS) $(BUILD) 1 wine
 
 # The archives for users, each checked by unpacking it into an empty folder, starting the
-# program there and saving a level into that folder.
+# program there and saving a level into that folder, and the Windows installer, checked under
+# Wine by tests/windows/installer-check.
 VERSION := $(shell git describe --tags --always --dirty 2>/dev/null || echo unknown)
 dist: setup-dist build windows
 	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
-	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip
+	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip dist/pelkar-editor-$(VERSION)-setup.exe
 
 test: test-release fuzz test-sanitize test-windows
 

@@ -13,16 +13,16 @@ namespace app {
 // created when missing (a failure to create it shows up when the file list is first read).
 std::filesystem::path LevelFolder(const std::filesystem::path& programFolder);
 
-// The parts of the POSIX rule. An installed copy is marked by a file beside its shared data,
-// which only the install step writes; this is where it lies for the program's folder.
+// An installed copy is marked by a file that only the install step writes: on POSIX beside its
+// shared data, on Windows beside the program. This is where it lies for the program's folder.
 std::filesystem::path InstalledMarkerOf(const std::filesystem::path& programFolder);
 
 enum class Installation { Unpacked, Installed };
 
-// Where levels live, ending in a folder separator. Unpacked: the program folder. Installed:
-// $XDG_DATA_HOME/pelkar-editor/levels, where XDG_DATA_HOME counts only when set to an absolute
-// path; otherwise $HOME/.local/share/pelkar-editor/levels. Nullopt when installed and neither
-// gives an absolute folder. Unset variables are passed as nullopt.
+// The POSIX rule: where levels live, ending in a folder separator. Unpacked: the program folder.
+// Installed: $XDG_DATA_HOME/pelkar-editor/levels, where XDG_DATA_HOME counts only when set to an
+// absolute path; otherwise $HOME/.local/share/pelkar-editor/levels. Nullopt when installed and
+// neither gives an absolute folder. Unset variables are passed as nullopt.
 std::optional<std::filesystem::path> LevelFolderLocation(Installation installation,
                                                          const std::filesystem::path& programFolder,
                                                          std::optional<std::string_view> dataHome,

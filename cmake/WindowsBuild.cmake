@@ -22,22 +22,12 @@ endforeach()
 
 pelkar_host_tool(make_icon ${PROJECT_SOURCE_DIR}/windows/make_icon.cpp)
 
-# pelkar_windows_program(TARGET): the editor's icon as the .exe's icon, and the GUI subsystem.
+include(${PROJECT_SOURCE_DIR}/windows/Resources.cmake)
+
+# pelkar_windows_program(TARGET): the editor's icon, version and manifest as the .exe's
+# resources, and the GUI subsystem.
 function(pelkar_windows_program target)
-  set(icon ${CMAKE_BINARY_DIR}/windows/pelkar-editor.ico)
-  set(resource ${CMAKE_BINARY_DIR}/windows/pelkar-editor.rc)
-  add_custom_command(
-    OUTPUT ${icon}
-    COMMAND ${make_icon_path} ${PROJECT_SOURCE_DIR}/assets/icon.bmp ${icon}
-    DEPENDS ${make_icon_path} ${PROJECT_SOURCE_DIR}/assets/icon.bmp
-    COMMENT "Writing the program icon"
-    VERBATIM)
-  # The icon is written in this folder, the program's resource compiled in another one.
-  add_custom_target(${target}_icon DEPENDS ${icon})
-  add_dependencies(${target} ${target}_icon)
-  file(WRITE ${resource}.in "1 ICON \"${icon}\"\n")
-  configure_file(${resource}.in ${resource} COPYONLY)
-  set_source_files_properties(${resource} PROPERTIES OBJECT_DEPENDS ${icon})
-  target_sources(${target} PRIVATE ${resource})
+  pelkar_windows_resources(${target} "Pelkar Editor"
+    MANIFEST ${PROJECT_SOURCE_DIR}/windows/pelkar-editor.manifest.in)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()

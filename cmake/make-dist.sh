@@ -1,9 +1,11 @@
 #!/bin/sh
 # Writes the archives of `make dist`, each unpacking into one folder that is the program's folder
-# (where it saves its levels): the program, the README and the licence texts of what is built
-# into it; the Windows one also holds the command-line level tool, pelkar-level.exe.
+# (where it saves its levels): the program, the README, its licence and the licence texts of what
+# is built into it; the Windows one also holds the command-line level tool, pelkar-level.exe.
+# The same Windows folder goes into the installer, pelkar-editor-VERSION-setup.exe, built with
+# NSIS from windows/installer.nsi.
 #   cmake/make-dist.sh VERSION LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER
-# An empty build folder leaves that archive out.
+# An empty build folder leaves that archive (and for Windows the installer) out.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 version=$1 linux=$2 windows=$3
@@ -13,11 +15,12 @@ third=$root/.cache/windows-third-party/source
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-# The folder common to both: README and the font's licence (the font is built into the program).
+# The folder common to both: README, the licence, and the font's licence (the font is built into
+# the program).
 start() {
     folder=$stage/$1
     mkdir -p "$folder/licences"
-    cp "$root/README.md" "$folder/"
+    cp "$root/README.md" "$root/LICENSE" "$folder/"
     cp /usr/share/doc/fonts-dejavu-core/copyright "$folder/licences/DejaVu-fonts.txt"
 }
 
@@ -50,4 +53,14 @@ if [ -n "$windows" ]; then
     rm -f "$out/$name.zip"
     (cd "$stage" && zip -qr "$out/$name.zip" "$name")
     echo "$out/$name.zip"
+
+    # The version the programs' resources carry, that of project(VERSION).
+    product_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows/CMakeCache.txt")
+    [ -n "$product_version" ] || { echo "no project version in $windows/CMakeCache.txt" >&2; exit 1; }
+    setup=$out/pelkar-editor-$version-setup.exe
+    rm -f "$setup"
+    makensis -V2 -WX -NOCD "-DSTAGE=$stage/$name" "-DOUTFILE=$setup" \
+        "-DVERSION=$product_version" "-DICON=$windows/windows/pelkar-editor.ico" \
+        "-DMARKER=$root/windows/installed" "$root/windows/installer.nsi" >&2
+    echo "$setup"
 fi
