@@ -26,6 +26,9 @@ struct Display::State {
     CursorPointer cursor;
     SDL_Surface* surface = nullptr; // the window's framebuffer as last seen; owned by the window
     Size surfaceSize;
+    // The window was switched since: SDL makes its framebuffer anew, which may come back at the
+    // same address and size with none of the pixels.
+    bool windowSwitched = false;
     // Composed straight into the framebuffer: 16-bit RGB565 at scale 1. Otherwise the picture is
     // composed into `picture`, then converted through `colours` (each RGB565 value as the
     // framebuffer's pixel value) and scaled into the framebuffer.
@@ -237,7 +240,8 @@ Display::SurfaceState Display::checkSurface() {
     if (!surface)
         return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->surface && surfaceSize == m_state->surfaceSize)
+    if (surface == m_state->surface && surfaceSize == m_state->surfaceSize &&
+        !m_state->windowSwitched)
         return SurfaceState::Unchanged;
 
     // Everything the new framebuffer needs is made before any state changes, so that a failed
@@ -261,6 +265,7 @@ Display::SurfaceState Display::checkSurface() {
         m_state->surface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->surface = surface;
     m_state->surfaceSize = surfaceSize;
+    m_state->windowSwitched = false;
     m_state->direct = direct;
     m_state->picture = std::move(picture);
     m_state->colours = std::move(colours);
@@ -358,6 +363,7 @@ void Display::completeFullScreen() {
         return;
     // The window keeps covering the screen should the switch be refused.
     m_state->fullScreenPending = false;
+    m_state->windowSwitched = true;
     if (FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs)
         SDL_SetWindowFullscreen(m_state->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     else
