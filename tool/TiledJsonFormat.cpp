@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 Json ParseJson(std::string_view text, const std::string& what) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) { // a syntax error, or a number out of range
         std::string reason = error.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the
         // library's prefix.

@@ -571,6 +571,8 @@ TEST_F(ToolMaps, ImportRefusesWhatTheLevelCannotHold) {
          "bad.tmj: the map is not JSON: parse error at line 1, column 10: syntax error while "
          "parsing value - unexpected end of "
          "input; expected '[', '{', or a literal"},
+        {"JSON number out of range", "bad.tmj", "{\"type\": \"map\", \"width\": 3e53500}",
+         "bad.tmj: the map is not JSON: number overflow parsing '3e53500'"},
         {"JSON not a map", "bad.json", "[1, 2]",
          "bad.json: not a Tiled JSON map (no \"type\": \"map\")"},
         {"JSON infinite", "bad.tmj", edited("good.tmj", "\"infinite\":false", "\"infinite\":true"),
