@@ -38,6 +38,11 @@ bool TakeQueuedEvent(SDL_Event& event) {
 
 } // namespace
 
+bool IsPresentationSwitch(const KeyEvent& key) {
+    return key.key == Key::F11 ||
+           (key.key == Key::Enter && HasModifier(key.modifiers, Modifier::Alt));
+}
+
 void ReportOutOfMemory(const std::string& title) {
     std::fputs(title.c_str(), stderr);
     std::fputs(": Out of memory\n", stderr);
@@ -244,19 +249,19 @@ void Application::deliver(const Event& event) {
         }
         return;
     }
-    // A key the box took is taken whole: the text it types arrives as an event of its own,
-    // after the key and often after the box has closed, and goes nowhere either. The next key
-    // or press ends it.
-    if (std::holds_alternative<TextInputEvent>(event) && m_boxTookKey)
+    // A key the box or the switch took is taken whole: the text it types arrives as an event of
+    // its own, after the key and often after the box has closed, and goes nowhere either. The
+    // next key or press ends it.
+    if (std::holds_alternative<TextInputEvent>(event) && m_keyTaken)
         return;
     if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event))
-        m_boxTookKey = false;
+        m_keyTaken = false;
     if (!m_messageBoxes.empty() && (std::holds_alternative<KeyEvent>(event) ||
                                     std::holds_alternative<MouseButtonEvent>(event) ||
                                     std::holds_alternative<TextInputEvent>(event) ||
                                     std::holds_alternative<WheelEvent>(event))) {
         if (std::holds_alternative<KeyEvent>(event))
-            m_boxTookKey = true;
+            m_keyTaken = true;
         if (const auto* button = std::get_if<MouseButtonEvent>(&event)) {
             m_lastPointer = button->position;
             // A release of a press that began before the box opened still belongs to its control.
@@ -269,6 +274,13 @@ void Application::deliver(const Event& event) {
         invalidate(m_messageBoxes.front().bounds()); // its OK button may look pressed now
         if (m_messageBoxes.front().state() == MessageBoxState::Closed)
             m_messageBoxes.pop_front();
+        return;
+    }
+    if (const auto* key = std::get_if<KeyEvent>(&event); key && IsPresentationSwitch(*key)) {
+        // Before any control: whatever has the focus, the switch types and does nothing else.
+        m_keyTaken = true;
+        guarded([&] { m_display.togglePresentation(); });
+        invalidate();
         return;
     }
     routeEvent(event);

@@ -1,9 +1,10 @@
 // The application object: owns SDL, the display and the message loop. It turns SDL events into
 // the program's events and routes them to the main window's controls (a press captures the
-// mouse until every button is released; keys go to the focused control, or to the window when
-// no control has the focus), runs the idle handler on idle passes while the program is active,
-// paces presents to the display's refresh, and is the one place where an exception escaping a
-// handler or an idle pass is caught and shown.
+// mouse until every button is released; F11 and Alt+Enter switch between full screen and the
+// window; other keys go to the focused control, or to the window when no control has the focus),
+// runs the idle handler on idle passes while the program is active, paces presents to the display's
+// refresh, and is the one place where an exception escaping a handler or an idle pass is caught and
+// shown.
 #pragma once
 
 #include "platform/DirtyArea.h"
@@ -41,6 +42,10 @@ public:
 };
 
 enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1, OutOfMemory = 1 };
+
+// F11, or Enter with Alt held: the keys that switch between full screen and the window, whatever
+// has the focus (not while a message box is shown: its keys are its own).
+bool IsPresentationSwitch(const KeyEvent& key);
 
 // Tells the user on standard error that memory ran out, needing no memory itself.
 void ReportOutOfMemory(const std::string& title);
@@ -128,7 +133,7 @@ private:
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
-    bool m_boxTookKey = false; // the last key went to a message box
+    bool m_keyTaken = false; // the last key went to a message box or switched the presentation
     bool m_caretShown = true;
     std::chrono::steady_clock::time_point m_lastPresent{};
     std::chrono::steady_clock::time_point m_nextBlink{};

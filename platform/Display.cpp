@@ -56,6 +56,15 @@ PictureMapping PictureMapping::ForWindow(Size window) {
     return mapping;
 }
 
+Rect OpeningWindowPlace(Rect usable) {
+    const int scale = std::max(
+        1, std::min(usable.width / kPictureSize.width, usable.height / kPictureSize.height));
+    const Size size{kPictureSize.width * scale, kPictureSize.height * scale};
+    // A desktop smaller than the picture gets the window from its top-left corner.
+    return {usable.x + std::max(0, (usable.width - size.width) / 2),
+            usable.y + std::max(0, (usable.height - size.height) / 2), size.width, size.height};
+}
+
 std::optional<Point> PictureMapping::toPicture(Point windowPosition) const {
     const Point inside = windowPosition - offset;
     if (inside.x < 0 || inside.y < 0)
@@ -83,8 +92,12 @@ struct Display::State {
     // its number, and the number of the last composition into it.
     std::uint64_t keptTarget = 0;
     std::uint64_t compositions = 0;
-    std::optional<DisplayMode> mode; // the mode chosen when the window opened
+    std::optional<DisplayMode> mode; // the mode chosen when the window last went full screen
     bool fullScreenPending = false;  // switch to full screen after the next present
+    // Switched between full screen and the window since the last present: whatever the
+    // framebuffer holds, the next frame composes all of it.
+    bool switched = false;
+    std::optional<Rect> windowPlace; // the window's place when it last left the desktop
 };
 
 Display::Display() : m_state(std::make_unique<State>()) {}
@@ -127,7 +140,8 @@ std::string ModeFailureMessage() {
 bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode) {
     const SDL_DisplayMode request{0, mode.width, mode.height, 0, nullptr};
     SDL_DisplayMode closest{};
-    return SDL_GetClosestDisplayMode(0, &request, &closest) != nullptr &&
+    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
+    return SDL_GetClosestDisplayMode(displayIndex, &request, &closest) != nullptr &&
            SDL_SetWindowDisplayMode(window, &closest) == 0 &&
            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
@@ -155,6 +169,33 @@ bool VideoReachesADisplay() {
     return false;
 }
 
+// The top-left corner of the display's screen, in desktop coordinates.
+Point DisplayOrigin(int displayIndex) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(displayIndex, &bounds) != 0)
+        return {0, 0};
+    return {bounds.x, bounds.y};
+}
+
+// The part of the desktop a window may cover: all of it but panels and docks.
+Rect UsableArea(int displayIndex) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(displayIndex, &area) != 0 &&
+        SDL_GetDisplayBounds(displayIndex, &area) != 0) {
+        ReportFailure(PlatformFailure::DesktopArea, SDL_GetError());
+        return {0, 0, kPictureSize.width, kPictureSize.height};
+    }
+    return {area.x, area.y, area.w, area.h};
+}
+
+// A window on the desktop: resizable, with the window manager's decorations, never smaller than
+// the picture.
+void MakeDesktopWindow(SDL_Window* window) {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window, kPictureSize.width, kPictureSize.height);
+}
+
 } // namespace
 
 void Display::open(const std::string& title) {
@@ -173,7 +214,13 @@ void Display::open(const std::string& title) {
     SDL_DisplayMode desktop{};
     const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
                              desktop.w == chosen->width && desktop.h == chosen->height;
-    if (desktopFits) {
+    if (m_presentation == Presentation::Window) {
+        const Rect place = OpeningWindowPlace(UsableArea(0));
+        window.reset(SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
+        if (window)
+            MakeDesktopWindow(window.get());
+    } else if (desktopFits) {
         // The desktop already has the size wanted: a window covering it shows the first frame
         // at once, and becomes full screen right after that frame (asking the window manager
         // for full screen can take a tenth of a second).
@@ -181,12 +228,15 @@ void Display::open(const std::string& title) {
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
         m_state->fullScreenPending = window != nullptr;
     } else if (chosen) {
-        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      chosen->width, chosen->height, SDL_WINDOW_HIDDEN));
+        // Without a window manager nothing moves the window when the mode changes: it starts at
+        // the screen's top-left corner, where the screen of the smaller mode begins.
+        const Point origin = DisplayOrigin(0);
+        window.reset(SDL_CreateWindow(title.c_str(), origin.x, origin.y, chosen->width,
+                                      chosen->height, SDL_WINDOW_HIDDEN));
         if (window && !EnterFullScreen(window.get(), *chosen))
             window.reset();
     }
-    if (!window) {
+    if (!window && m_presentation == Presentation::FullScreen) {
         // A desktop that cannot switch modes still gives a full-screen window at its own size.
         window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       kPictureSize.width, kPictureSize.height,
@@ -214,6 +264,64 @@ void Display::close() {
     m_state->window.reset();
     m_state->lastSurface = nullptr;
     m_state->fullScreenPending = false;
+}
+
+void Display::setPresentation(Presentation presentation) {
+    if (presentation == m_presentation)
+        return;
+    if (isOpen()) {
+        m_state->fullScreenPending = false;
+        if (presentation == Presentation::Window)
+            enterWindow();
+        else
+            enterFullScreen();
+        m_state->switched = true;
+        SDL_RaiseWindow(m_state->window.get());
+    }
+    m_presentation = presentation;
+}
+
+void Display::enterWindow() {
+    SDL_Window* window = m_state->window.get();
+    // Leaving exclusive full screen gives the desktop its own mode back.
+    if (SDL_SetWindowFullscreen(window, 0) != 0)
+        throw std::runtime_error(ModeFailureMessage());
+    MakeDesktopWindow(window);
+    const Rect place = m_state->windowPlace.value_or(
+        OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window)))));
+    SDL_SetWindowSize(window, place.width, place.height);
+    SDL_SetWindowPosition(window, place.x, place.y);
+}
+
+void Display::enterFullScreen() {
+    SDL_Window* window = m_state->window.get();
+    Rect place;
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.width, &place.height);
+    m_state->windowPlace = place;
+
+    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
+    const std::vector<DisplayMode> modes = ListModes(displayIndex);
+    const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
+    SDL_DisplayMode desktop{};
+    const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(displayIndex, &desktop) == 0 &&
+                             desktop.w == chosen->width && desktop.h == chosen->height;
+    bool entered = false;
+    if (chosen) {
+        // As at start: the window covers the screen of the mode it switches to from its top-left
+        // corner, which nothing else sees to without a window manager.
+        const Point origin = DisplayOrigin(displayIndex);
+        SDL_SetWindowSize(window, chosen->width, chosen->height);
+        SDL_SetWindowPosition(window, origin.x, origin.y);
+        entered = desktopFits && FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs
+                      ? SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0
+                      : EnterFullScreen(window, *chosen);
+    }
+    if (!entered)
+        entered = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (!entered)
+        throw std::runtime_error(ModeFailureMessage());
+    m_state->mode = chosen;
 }
 
 void Display::setIcon(const Image& icon) {
@@ -281,7 +389,8 @@ Display::SurfaceState Display::checkSurface() {
     if (!surface)
         return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize)
+    if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize &&
+        !m_state->switched)
         return SurfaceState::Unchanged;
 
     // Everything the new framebuffer needs is made before any state changes, so that a failed
@@ -307,6 +416,7 @@ Display::SurfaceState Display::checkSurface() {
         m_state->lastSurface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->lastSurface = surface;
     m_state->lastSurfaceSize = surfaceSize;
+    m_state->switched = false;
     m_state->direct = direct;
     m_state->picture = std::move(picture);
     m_state->wideColours = std::move(wideColours);

@@ -1,7 +1,8 @@
-// The full-screen window the 800 x 600 picture is shown in. Chooses the display mode, owns the
-// SDL window and presents composed pictures through the window's own framebuffer. When the window
-// is larger than the picture, the picture is centred and scaled by the largest whole factor that
-// fits, with black around it; pointer positions are mapped back into picture coordinates.
+// The window the 800 x 600 picture is shown in, full screen or on the desktop. Chooses the display
+// mode, owns the SDL window, switches between full screen and the window, and presents composed
+// pictures through the window's own framebuffer. When the window is larger than the picture, the
+// picture is centred and scaled by the largest whole factor that fits, with black around it;
+// pointer positions are mapped back into picture coordinates.
 #pragma once
 
 #include "platform/Geometry.h"
@@ -45,6 +46,15 @@ struct PictureMapping {
     std::optional<Point> toPicture(Point windowPosition) const;
 };
 
+// Where the editor's window opens on a desktop whose usable area (desktop coordinates, without
+// panels and docks) is `usable`: 800 x 600 times the largest whole factor that fits, at least 1,
+// centred in that area.
+Rect OpeningWindowPlace(Rect usable);
+
+// How the picture is shown: over the whole screen, switching the display mode as the mode choice
+// says, or in a resizable window on the desktop as it is.
+enum class Presentation { FullScreen, Window };
+
 class Display {
 public:
     Display();
@@ -52,8 +62,9 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Switches to full screen; throws std::runtime_error with "Display mode cannot be changed
-    // (800x600 16bit)" when no full-screen window can be had.
+    // Opens the window as presentation() says: full screen, or a window of its own on the desktop.
+    // Throws std::runtime_error with "Display mode cannot be changed (800x600 16bit)" when no
+    // window can be had.
     void open(const std::string& title);
     void close();
     bool isOpen() const;
@@ -61,6 +72,16 @@ public:
     void setIcon(const Image& icon);
     // The 32 x 32 arrow cursor: black and white pixels of `shape` are drawn, transparent ones not.
     void setCursor(const Image& shape, Point hotSpot);
+
+    // Before open(), how the window opens; while it is open, switches to that presentation. Leaving
+    // full screen gives the desktop its own mode back; the window gets the place it had last, or
+    // OpeningWindowPlace the first time. The next frame is composed whole.
+    void setPresentation(Presentation presentation);
+    Presentation presentation() const { return m_presentation; }
+    void togglePresentation() {
+        setPresentation(m_presentation == Presentation::FullScreen ? Presentation::Window
+                                                                   : Presentation::FullScreen);
+    }
 
     PictureMapping mapping() const { return m_mapping; }
     Size windowSize() const { return m_windowSize; }
@@ -119,8 +140,12 @@ private:
     bool show(std::span<const Rect> areas);
     bool callAllowed(FramebufferCall call) const { return !m_callCheck || m_callCheck(call); }
 
+    void enterFullScreen();
+    void enterWindow();
+
     std::unique_ptr<State> m_state;
     std::function<bool(FramebufferCall)> m_callCheck;
+    Presentation m_presentation = Presentation::FullScreen;
     PictureMapping m_mapping;
     Size m_windowSize;
     int m_refreshRate = 60;

@@ -13,11 +13,13 @@ struct FailureRow {
     const char* what;
 };
 
-constexpr std::array<FailureRow, 3> kFailures{{
+constexpr std::array<FailureRow, 4> kFailures{{
     {PlatformFailure::TextRendering, "Text cannot be drawn"},
     {PlatformFailure::WindowIcon, "The window icon cannot be set"},
     {PlatformFailure::ProgramFolder,
      "The program's folder cannot be found; levels are listed from the current folder"},
+    {PlatformFailure::DesktopArea,
+     "The desktop's size cannot be read; the window opens at 800x600"},
 }};
 
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-enum class PlatformFailure { TextRendering, WindowIcon, ProgramFolder };
+enum class PlatformFailure { TextRendering, WindowIcon, ProgramFolder, DesktopArea };
 
 // Writes "<what>: <detail>" to standard error the first time a failure of this kind happens;
 // later ones of the same kind are not written again. Returns whether it wrote.
