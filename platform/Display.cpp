@@ -97,7 +97,9 @@ struct Display::State {
     // Switched between full screen and the window since the last present: whatever the
     // framebuffer holds, the next frame composes all of it.
     bool switched = false;
-    std::optional<Rect> windowPlace; // the window's place when it last left the desktop
+    // Where the window and its frame were when the window last left the desktop: the frame's
+    // top-left corner and the window's size.
+    std::optional<Rect> windowPlace;
 };
 
 Display::Display() : m_state(std::make_unique<State>()) {}
@@ -186,6 +188,15 @@ Rect UsableArea(int displayIndex) {
         return {0, 0, kPictureSize.width, kPictureSize.height};
     }
     return {area.x, area.y, area.w, area.h};
+}
+
+// The window manager's frame around the window as SDL knows it now: left and top.
+Point FrameCorner(SDL_Window* window) {
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0)
+        return {0, 0};
+    return {left, top};
 }
 
 // A window on the desktop: resizable, with the window manager's decorations, never smaller than
@@ -287,18 +298,32 @@ void Display::enterWindow() {
     if (SDL_SetWindowFullscreen(window, 0) != 0)
         throw std::runtime_error(ModeFailureMessage());
     MakeDesktopWindow(window);
-    const Rect place = m_state->windowPlace.value_or(
-        OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window)))));
+    if (!m_state->windowPlace) {
+        const Rect place =
+            OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window))));
+        SDL_SetWindowSize(window, place.width, place.height);
+        SDL_SetWindowPosition(window, place.x, place.y);
+        return;
+    }
+    // SDL places the window by its inside, taking off the frame it knows of; right after full
+    // screen it knows of none yet, so the frame would come on top and the window creep by it on
+    // every switch. Asked for so that SDL asks the server for the frame's old corner either way.
+    const Rect place = *m_state->windowPlace;
+    const Point frame = FrameCorner(window);
     SDL_SetWindowSize(window, place.width, place.height);
-    SDL_SetWindowPosition(window, place.x, place.y);
+    SDL_SetWindowPosition(window, place.x + frame.x, place.y + frame.y);
 }
 
 void Display::enterFullScreen() {
     SDL_Window* window = m_state->window.get();
-    Rect place;
-    SDL_GetWindowPosition(window, &place.x, &place.y);
-    SDL_GetWindowSize(window, &place.width, &place.height);
-    m_state->windowPlace = place;
+    if (m_presentation == Presentation::Window) {
+        Rect place;
+        SDL_GetWindowPosition(window, &place.x, &place.y);
+        SDL_GetWindowSize(window, &place.width, &place.height);
+        const Point frame = FrameCorner(window);
+        m_state->windowPlace =
+            Rect{place.x - frame.x, place.y - frame.y, place.width, place.height};
+    }
 
     const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
     const std::vector<DisplayMode> modes = ListModes(displayIndex);
