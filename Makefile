@@ -12,6 +12,10 @@ PACKAGES := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev fo
             libpng-dev git desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl \
             man-db groff dpkg-dev fakeroot file lintian g++-mingw-w64-x86-64 libz-mingw-w64-dev \
             ninja-build wine64 wine zip unzip
+# For the tests of the editor in a window and of real display-mode switches: a window manager,
+# Xorg with the dummy video driver, xrandr and wmctrl.
+WINDOW_TEST_PACKAGES := openbox xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils wmctrl
+PACKAGES += $(WINDOW_TEST_PACKAGES)
 BUILD    := build
 LEVELS   := levels
 SANITIZE := build-sanitize
