@@ -137,6 +137,27 @@ TEST_F(DesktopWindow, SwitchesToFullScreenAndBackByF11AndAltEnterKeepingEveryCel
     EXPECT_TRUE(holdsExpectedLevel("keys.pkr"));
 }
 
+// The same on the Windows program under Wine (this one test runs there too): --window gives a
+// managed window of 800 x 600, F11 full screen over the 1024 x 768 screen, and F11 the window back.
+TEST_F(DesktopWindow, WindowAndF11OnA1024x768Screen) {
+    ASSERT_NO_FATAL_FAILURE(
+        startDesktop({"Xvfb1024x768", ServerKind::Xvfb, 1024, 768, "", Manager::Openbox}));
+    ASSERT_NO_FATAL_FAILURE(startEditor({"--window"}));
+    ASSERT_TRUE(waitForWindowSize(800, 600));
+    EXPECT_TRUE(managed());
+    paint(27, 3);
+    ASSERT_TRUE(waitForPicture(expected.screen()));
+    const WindowPlace window = *editorWindow();
+    pressKeys("F11");
+    ASSERT_TRUE(waitForScreenAndWindow(1024, 768, {0, 0, 1024, 768}));
+    EXPECT_TRUE(waitForPicture(expected.screen())) << "full screen";
+    pressKeys("F11");
+    ASSERT_TRUE(waitForWindowSize(window.width, window.height));
+    EXPECT_TRUE(waitForPicture(expected.screen())) << "back in the window";
+    click(layout::commandButton(Command::Exit));
+    EXPECT_EQ(waitForEditorExit(), std::optional<int>(0));
+}
+
 // Closing the window ends the program at once with status 0, saving nothing.
 struct CloseCase {
     const char* name;
