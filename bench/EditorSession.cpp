@@ -1,5 +1,7 @@
 #include "EditorSession.h"
 
+#include "platform/testing/DisplayProbe.h"
+
 #include <stdexcept>
 
 namespace bench {
@@ -23,7 +25,7 @@ void EditorSession::start() {
 }
 
 std::string EditorSession::framebufferDescription() const {
-    return m_application->display().framebufferDescription();
+    return platform::DisplayProbe(m_application->display()).framebufferDescription();
 }
 
 } // namespace bench

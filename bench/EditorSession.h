@@ -29,8 +29,8 @@ public:
     // Runs the start-up steps (activation, show, surface initialisation) without the loop.
     void start();
 
-    // "x11 800x600 RGB565 direct" and the like: the driver, the window's framebuffer and the
-    // way a composed picture reaches it.
+    // "x11, 800x600 SDL_PIXELFORMAT_RGB565, composed in place" and the like: the driver, the
+    // window's framebuffer and the way a composed picture reaches it.
     std::string framebufferDescription() const;
 
 private:

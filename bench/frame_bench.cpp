@@ -4,9 +4,9 @@
 // rectangle, beside a copy of that rectangle's rows between two 800 x 600 frames. Also the pieces
 // a frame or a load is made of, and what SDL's framebuffer costs by itself. The editor runs on
 // whatever video driver the environment gives SDL: on a 16-bit X display the picture is composed
-// straight into a framebuffer the server reads by itself, and a frame returns once the server has
-// been asked to copy it (each benchmark waits for the last copy at its end); on the dummy driver
-// (1024 x 768, 32-bit) it is composed apart and then converted.
+// straight into SDL's window framebuffer, and a frame returns once the server has copied it (SDL
+// waits for the server after each update); on the dummy driver (1024 x 768, 32-bit) it is
+// composed apart and then converted.
 #include "EditorSession.h"
 
 #include "level/LevelGrid.h"
@@ -74,7 +74,6 @@ void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
         type = type == 1 ? 2 : 1;
         editor.form().DXTimerTimer();
     }
-    editor.application().display().waitUntilShown();
 }
 
 // The same callback when the whole screen has to be shown again, as when the program becomes
@@ -85,16 +84,6 @@ void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
         editor.application().deliver(platform::ExposeEvent{});
         editor.form().DXTimerTimer();
     }
-    editor.application().display().waitUntilShown();
-}
-
-// The same frame, each one waited for until the display server has copied it into the window.
-void WholeScreenFrameCopied(benchmark::State& state, bench::EditorSession& editor) {
-    for (auto _ : state) {
-        editor.application().deliver(platform::ExposeEvent{});
-        editor.form().DXTimerTimer();
-        editor.application().display().waitUntilShown();
-    }
 }
 
 // New, then the frame after it: the canvas drawn black everywhere, so that the overlay is drawn
@@ -104,7 +93,6 @@ void FrameAfterNew(benchmark::State& state, bench::EditorSession& editor) {
         editor.form().nwMouseUp({});
         editor.form().DXTimerTimer();
     }
-    editor.application().display().waitUntilShown();
 }
 
 // What the display's framebuffer costs by itself: all 800 x 600 shown with nothing composed,
@@ -114,7 +102,6 @@ void PresentAlone(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state)
         editor.application().display().present([](const platform::PixelTarget&, platform::Rect) {},
                                                {}, std::span<const platform::Rect>(&screen, 1));
-    editor.application().display().waitUntilShown();
 }
 
 void CopyAndPresent(benchmark::State& state, bench::EditorSession& editor) {
@@ -127,7 +114,6 @@ void CopyAndPresent(benchmark::State& state, bench::EditorSession& editor) {
                 platform::CopyBitmap(target, {0, 0}, picture, area);
             },
             screen);
-    editor.application().display().waitUntilShown();
     // What this left in the framebuffer is not the editor's screen: show that again.
     editor.application().invalidate();
     editor.form().DXTimerTimer();
@@ -201,9 +187,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("ChangedAreaCopy", RectangleCopy, tile)->UseRealTime();
         benchmark::RegisterBenchmark("ChangedFrame", ChangedFrame, std::ref(editor))->UseRealTime();
         benchmark::RegisterBenchmark("WholeScreenFrame", WholeScreenFrame, std::ref(editor))
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("WholeScreenFrameCopied", WholeScreenFrameCopied,
-                                     std::ref(editor))
             ->UseRealTime();
         benchmark::RegisterBenchmark("FrameAfterNew", FrameAfterNew, std::ref(editor))
             ->UseRealTime();

@@ -57,7 +57,6 @@ public:
     bool isEnabled() const override { return m_timer.isEnabled(); }
     void idle() override {
         m_timer.idle();
-        m_application.display().waitUntilShown();
         const Clock::time_point end = Clock::now();
         {
             std::lock_guard lock(m_shared.mutex);

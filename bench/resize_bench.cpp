@@ -29,19 +29,17 @@ using Clock = std::chrono::steady_clock;
 // it once, and it counts them by the size of the window at that moment.
 class CompositionCounter : public platform::Control {
 public:
-    explicit CompositionCounter(platform::Application& application) : m_application(application) {
-        setSize({1, 1});
-    }
+    CompositionCounter() { setSize({1, 1}); }
+    SDL_Window* window = nullptr;
     mutable std::map<std::pair<int, int>, int> bySize; // painting is const
 
 protected:
     void paint(const platform::PixelTarget&, platform::Point, platform::Rect) const override {
-        const platform::Size size = m_application.display().windowSize();
-        ++bySize[{size.width, size.height}];
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        ++bySize[{width, height}];
     }
-
-private:
-    platform::Application& m_application;
 };
 
 double ProcessSeconds() {
@@ -50,16 +48,19 @@ double ProcessSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The X window of the editor's SDL window.
-::Window EditorWindow() {
+SDL_Window* EditorWindow() {
     for (Uint32 id = 1; id < 64; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-                return info.info.x11.window;
-        }
-    throw std::runtime_error("the editor has no X11 window");
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
+    throw std::runtime_error("the editor has no window");
+}
+
+::Window X11WindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        throw std::runtime_error("the editor's window is no X11 window");
+    return info.info.x11.window;
 }
 
 // The editor's loop for one refresh: events as they come, then the frame when one is due.
@@ -80,9 +81,10 @@ void RunOneRefresh(platform::Application& application) {
 void BM_ResizeWindowByDragging(benchmark::State& state) {
     bench::EditorSession session;
     session.application().display().setPresentation(platform::Presentation::Window);
-    auto& counter = session.form().addChild<CompositionCounter>(session.application());
+    auto& counter = session.form().addChild<CompositionCounter>();
     session.start();
-    const ::Window window = EditorWindow();
+    counter.window = EditorWindow();
+    const ::Window window = X11WindowOf(counter.window);
     ::Display* resizer = XOpenDisplay(nullptr);
     if (!resizer)
         throw std::runtime_error("no second connection to the X display");

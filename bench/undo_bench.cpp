@@ -52,13 +52,12 @@ void SelectType(bench::EditorSession& editor, level::TileType type) {
     editor.application().deliver(platform::KeyEvent{static_cast<platform::Key>('0' + type), 0});
 }
 
-// Ctrl+Z handed to the application, then the idle pass that shows it, until the display server
-// has copied that frame; returns the seconds.
+// Ctrl+Z handed to the application, then the idle pass that shows it (SDL's update returns once
+// the display server has copied the frame); returns the seconds.
 double UndoToVisible(bench::EditorSession& editor) {
     const Clock::time_point start = Clock::now();
     editor.application().deliver(platform::KeyEvent{platform::Key::Z, kControl});
     editor.application().idlePass();
-    editor.application().display().waitUntilShown();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -91,7 +90,6 @@ void WholeScreen(benchmark::State& state, bench::EditorSession& editor) {
         const Clock::time_point start = Clock::now();
         editor.application().invalidate();
         editor.application().idlePass();
-        editor.application().display().waitUntilShown();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }

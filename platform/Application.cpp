@@ -73,6 +73,7 @@ std::unique_ptr<SdlSession> StartSdl() {
 } // namespace
 
 Application::Application(std::string title) : m_title(std::move(title)), m_sdl(StartSdl()) {
+    m_redraw.addScreen(); // nothing has been shown yet
 #ifdef SIGHUP
     m_previousHangUpHandler = std::signal(SIGHUP, EndAsOnTerminate);
     if (m_previousHangUpHandler == SIG_IGN) // started to outlive its terminal
@@ -119,8 +120,7 @@ void Application::quit(ExitStatus status) {
 }
 
 std::chrono::microseconds Application::frameInterval() const {
-    const int rate = m_display.refreshRate() > 0 ? m_display.refreshRate() : 60;
-    return std::chrono::microseconds(1000000 / rate);
+    return std::chrono::microseconds(1000000 / m_display.refreshRate());
 }
 
 void Application::waitAndDispatch() {
@@ -172,26 +172,9 @@ void Application::idlePass() {
 }
 
 void Application::present() {
-    // A new framebuffer shows nothing yet: it gets the whole screen. The canvas itself lives in
-    // memory and loses nothing when the framebuffer is dropped. A framebuffer kept since the
-    // last present still holds what it showed, so showing the screen again composes nothing.
-    const Rect screen{0, 0, kPictureSize.width, kPictureSize.height};
-    const bool newSurface = m_display.checkSurface() != Display::SurfaceState::Unchanged;
-    const DirtyArea composed = newSurface ? DirtyArea(screen) : std::move(m_changed);
-    DirtyArea shown = composed;
-    if (m_shownAgain)
-        shown.add(screen);
-    const bool shownAgain = m_shownAgain;
-    m_changed.clear();
-    m_shownAgain = false;
     m_lastPresent = std::chrono::steady_clock::now();
-    const auto composer = [this](const PixelTarget& target, Rect part) { compose(target, part); };
-    if (m_display.present(composer, composed.rectangles(), shown.rectangles()) ==
-        Display::PresentResult::NotShown) {
-        for (const Rect& area : composed.rectangles())
-            invalidate(area);
-        m_shownAgain = shownAgain;
-    }
+    m_redraw.present(m_display,
+                     [this](const PixelTarget& target, Rect part) { compose(target, part); });
     m_display.completeFullScreen();
 }
 

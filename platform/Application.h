@@ -7,10 +7,10 @@
 // shown.
 #pragma once
 
-#include "platform/DirtyArea.h"
 #include "platform/Display.h"
 #include "platform/Event.h"
 #include "platform/MessageBox.h"
+#include "platform/Redraw.h"
 #include "platform/Window.h"
 
 #include <chrono>
@@ -75,21 +75,20 @@ public:
     void setIdleHandler(IdleHandler* handler) { m_idleHandler = handler; }
 
     // Something on screen changed; the next idle pass composes and presents that area.
-    void invalidate() { invalidate({0, 0, kPictureSize.width, kPictureSize.height}); }
-    void invalidate(Rect area) { m_changed.add(area); }
+    void invalidate() { m_redraw.addScreen(); }
+    void invalidate(Rect area) { m_redraw.add(area); }
     // The whole screen has to be shown again although nothing on it changed (the window was
     // uncovered, the program is the active one again): the next idle pass presents all of it
     // from what the framebuffer holds, composing only what changed.
-    void showAgain() { m_shownAgain = true; }
+    void showAgain() { m_redraw.showAgain(); }
     // Whether the next idle pass has anything to compose or show.
-    bool screenChanged() const { return !m_changed.isEmpty() || m_shownAgain; }
+    bool screenChanged() const { return m_redraw.isPending(); }
     // The area that has changed since the last present, in screen coordinates: its bounds, and
     // the rectangles it is made of.
-    Rect changedArea() const { return m_changed.bounds(); }
-    std::span<const Rect> changedRectangles() const { return m_changed.rectangles(); }
-    // Composes the changed area of the screen (window, then the message box) and shows it, with
-    // all of the screen when it is to be shown again; an area the display could not show stays
-    // for the next frame.
+    Rect changedArea() const { return m_redraw.bounds(); }
+    std::span<const Rect> changedRectangles() const { return m_redraw.rectangles(); }
+    // Composes the changed area of the screen (window, then the message box) and shows it
+    // (platform/Redraw.h).
     void present();
     void compose(const PixelTarget& target) const { compose(target, target.bounds()); }
     void compose(const PixelTarget& target, Rect area) const;
@@ -128,8 +127,7 @@ private:
     Control* m_lastPressed = nullptr;
     Point m_lastPointer;
     bool m_active = true;
-    DirtyArea m_changed{{0, 0, kPictureSize.width, kPictureSize.height}};
-    bool m_shownAgain = false;
+    Redraw m_redraw;
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;

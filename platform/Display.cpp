@@ -1,9 +1,10 @@
 #include "platform/Display.h"
 
+#include "platform/CursorBitmap.h"
+#include "platform/DisplayCalls.h"
 #include "platform/FailureReport.h"
 #include "platform/FullScreen.h"
 #include "platform/Sdl.h"
-#include "platform/SharedFramebuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -12,86 +13,25 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace platform {
 
-std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes) {
-    std::vector<DisplayMode> sorted(modes.begin(), modes.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const DisplayMode& a, const DisplayMode& b) {
-        if (a.width != b.width)
-            return a.width < b.width;
-        if (a.height != b.height)
-            return a.height < b.height;
-        return a.bitsPerPixel < b.bitsPerPixel;
-    });
-    const auto bigEnough = [](const DisplayMode& mode) {
-        return mode.width >= kPictureSize.width && mode.height >= kPictureSize.height;
-    };
-    for (const DisplayMode& mode : sorted)
-        if (mode.width == kPictureSize.width && mode.height == kPictureSize.height)
-            return mode;
-    for (const DisplayMode& mode : sorted)
-        if (bigEnough(mode) && mode.width * kPictureSize.height == mode.height * kPictureSize.width)
-            return mode;
-    for (const DisplayMode& mode : sorted) {
-        if (!bigEnough(mode))
-            continue;
-        if (mode.width > mode.height)
-            return mode;
-        DisplayMode tallest = mode;
-        for (const DisplayMode& other : sorted)
-            if (other.width == mode.width && other.height > tallest.height)
-                tallest = other;
-        return tallest;
-    }
-    return std::nullopt;
-}
-
-PictureMapping PictureMapping::ForWindow(Size window) {
-    PictureMapping mapping;
-    mapping.scale = std::max(
-        1, std::min(window.width / kPictureSize.width, window.height / kPictureSize.height));
-    mapping.offset = {(window.width - kPictureSize.width * mapping.scale) / 2,
-                      (window.height - kPictureSize.height * mapping.scale) / 2};
-    return mapping;
-}
-
-Rect OpeningWindowPlace(Rect usable) {
-    const int scale = std::max(
-        1, std::min(usable.width / kPictureSize.width, usable.height / kPictureSize.height));
-    const Size size{kPictureSize.width * scale, kPictureSize.height * scale};
-    // A desktop smaller than the picture gets the window from its top-left corner.
-    return {usable.x + std::max(0, (usable.width - size.width) / 2),
-            usable.y + std::max(0, (usable.height - size.height) / 2), size.width, size.height};
-}
-
-std::optional<Point> PictureMapping::toPicture(Point windowPosition) const {
-    const Point inside = windowPosition - offset;
-    if (inside.x < 0 || inside.y < 0)
-        return std::nullopt;
-    const Point picture{inside.x / scale, inside.y / scale};
-    if (picture.x >= kPictureSize.width || picture.y >= kPictureSize.height)
-        return std::nullopt;
-    return picture;
-}
-
 struct Display::State {
     WindowPointer window;
-    // The framebuffer the server reads by itself, when it has one; the window's own otherwise.
-    // Made after the window and let go before it.
-    std::unique_ptr<SharedFramebuffer> shared;
+    // The arrow cursor asked for, made into an SDL cursor once there is a window.
+    std::optional<CursorBitmap> cursorShape;
+    Point cursorHotSpot;
     CursorPointer cursor;
-    SDL_Surface* lastSurface = nullptr; // owned by `shared` when there is one, else the window
-    Size lastSurfaceSize;
-    // Only for a framebuffer that is not 16-bit RGB565 at scale 1: the picture is composed
-    // here, then scaled or converted into the framebuffer. Empty otherwise.
+    SDL_Surface* surface = nullptr; // the window's framebuffer as last seen; owned by the window
+    Size surfaceSize;
+    // Composed straight into the framebuffer: 16-bit RGB565 at scale 1. Otherwise the picture is
+    // composed into `picture`, then converted through `colours` (each RGB565 value as the
+    // framebuffer's pixel value) and scaled into the framebuffer.
+    bool direct = false;
     Bitmap picture;
-    std::vector<std::uint32_t> wideColours; // RGB565 to the framebuffer's 32-bit format
-    bool direct = false;                    // composed straight into the framebuffer
-    // What the pictures are composed into keeps its pixels until the framebuffer is made anew:
-    // its number, and the number of the last composition into it.
-    std::uint64_t keptTarget = 0;
-    std::uint64_t compositions = 0;
+    std::vector<std::uint32_t> colours;
     std::optional<DisplayMode> mode; // the mode chosen when the window last went full screen
     bool fullScreenPending = false;  // switch to full screen after the next present
     // Switched between full screen and the window since the last present: whatever the
@@ -102,7 +42,7 @@ struct Display::State {
     std::optional<Rect> windowPlace;
 };
 
-Display::Display() : m_state(std::make_unique<State>()) {}
+Display::Display() : m_state(std::make_unique<State>()), m_calls(&DisplayCalls::Sdl()) {}
 Display::~Display() {
     close();
 }
@@ -112,12 +52,6 @@ bool Display::isOpen() const {
 }
 
 namespace {
-
-// A number for each framebuffer made, never the same twice in the program.
-std::uint64_t NextKeptTarget() {
-    static std::uint64_t last = 0;
-    return ++last;
-}
 
 std::vector<DisplayMode> ListModes(int displayIndex) {
     std::vector<DisplayMode> modes;
@@ -207,6 +141,35 @@ void MakeDesktopWindow(SDL_Window* window) {
     SDL_SetWindowMinimumSize(window, kPictureSize.width, kPictureSize.height);
 }
 
+// Writes the picture's rows `area` converted and scaled into the framebuffer, `Bytes` bytes per
+// framebuffer pixel (little-endian, as SDL stores them).
+template <int Bytes>
+void ConvertArea(const PixelTarget& picture, Rect area, SDL_Surface* surface,
+                 const PictureMapping& mapping, const std::vector<std::uint32_t>& colours) {
+    const int scale = mapping.scale;
+    auto* base = static_cast<unsigned char*>(surface->pixels);
+    for (int y = area.y; y < area.bottom(); ++y) {
+        const Pixel* from = &picture.at(0, y);
+        for (int repeat = 0; repeat < scale; ++repeat) {
+            unsigned char* to = base + (mapping.offset.y + y * scale + repeat) * surface->pitch +
+                                (mapping.offset.x + area.x * scale) * Bytes;
+            for (int x = area.x; x < area.right(); ++x) {
+                const std::uint32_t value = colours[from[x]];
+                for (int step = 0; step < scale; ++step, to += Bytes) {
+                    if constexpr (Bytes == 4 || Bytes == 2) {
+                        using Word = std::conditional_t<Bytes == 4, std::uint32_t, std::uint16_t>;
+                        const auto word = static_cast<Word>(value);
+                        std::memcpy(to, &word, Bytes);
+                    } else {
+                        for (int byte = 0; byte < Bytes; ++byte)
+                            to[byte] = static_cast<unsigned char>(value >> (8 * byte));
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 void Display::open(const std::string& title) {
@@ -262,18 +225,15 @@ void Display::open(const std::string& title) {
     if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
         m_refreshRate = current.refresh_rate;
     m_state->window = std::move(window);
-    m_state->shared = SharedFramebuffer::ForWindow(m_state->window.get());
     m_state->mode = chosen;
-    m_state->lastSurface = nullptr;
-    if (m_state->cursor)
-        SDL_SetCursor(m_state->cursor.get());
+    m_state->surface = nullptr;
+    makeCursor();
 }
 
 void Display::close() {
     // Destroying a full-screen window gives the desktop its own display mode back.
-    m_state->shared.reset();
     m_state->window.reset();
-    m_state->lastSurface = nullptr;
+    m_state->surface = nullptr;
     m_state->fullScreenPending = false;
 }
 
@@ -365,25 +325,24 @@ void Display::setIcon(const Image& icon) {
 }
 
 void Display::setCursor(const Image& shape, Point hotSpot) {
-    const int width = shape.width();
-    const int height = shape.height();
-    std::vector<Uint8> data(static_cast<std::size_t>(width / 8) * height);
-    std::vector<Uint8> mask(data.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (shape.isTransparentAt(x, y))
-                continue;
-            const std::size_t byte = static_cast<std::size_t>(y) * (width / 8) + x / 8;
-            const Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
-            mask[byte] |= bit;
-            const Rgb colour = RgbFromPixel(shape.pixels().pixel(x, y));
-            if (colour.red + colour.green + colour.blue < 384)
-                data[byte] |= bit; // black
+    m_state->cursorShape = CursorBitmap::FromImage(shape);
+    m_state->cursorHotSpot = hotSpot;
+    m_state->cursor.reset();
+    if (isOpen())
+        makeCursor();
+}
+
+void Display::makeCursor() {
+    if (!m_state->cursorShape)
+        return;
+    if (!m_state->cursor) {
+        m_state->cursor.reset(m_calls->createCursor(*m_state->cursorShape, m_state->cursorHotSpot));
+        if (!m_state->cursor) {
+            ReportFailure(PlatformFailure::Cursor, SDL_GetError());
+            return;
         }
-    m_state->cursor.reset(
-        SDL_CreateCursor(data.data(), mask.data(), width, height, hotSpot.x, hotSpot.y));
-    if (m_state->cursor)
-        SDL_SetCursor(m_state->cursor.get());
+    }
+    SDL_SetCursor(m_state->cursor.get());
 }
 
 std::optional<Point> Display::pointerPosition() const {
@@ -398,24 +357,11 @@ std::optional<Point> Display::pointerPosition() const {
 Display::SurfaceState Display::checkSurface() {
     if (!isOpen())
         return SurfaceState::Unchanged;
-    SDL_Surface* surface = nullptr;
-    if (m_state->shared) {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(m_state->window.get(), &width, &height);
-        surface = m_state->shared->surface({width, height});
-        if (!surface) { // the window's own framebuffer from now on
-            m_state->shared.reset();
-            m_state->lastSurface = nullptr; // went with it
-        }
-    }
-    if (!surface)
-        surface = SDL_GetWindowSurface(m_state->window.get());
+    SDL_Surface* surface = SDL_GetWindowSurface(m_state->window.get());
     if (!surface)
         return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->lastSurface && surfaceSize == m_state->lastSurfaceSize &&
-        !m_state->switched)
+    if (surface == m_state->surface && surfaceSize == m_state->surfaceSize && !m_state->switched)
         return SurfaceState::Unchanged;
 
     // Everything the new framebuffer needs is made before any state changes, so that a failed
@@ -423,30 +369,26 @@ Display::SurfaceState Display::checkSurface() {
     const PictureMapping mapping = PictureMapping::ForWindow(surfaceSize);
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 && mapping.scale == 1;
     Bitmap picture;
-    std::vector<std::uint32_t> wideColours;
+    std::vector<std::uint32_t> colours;
     if (!direct) {
         picture = Bitmap(kPictureSize.width, kPictureSize.height);
-        if (surface->format->BytesPerPixel == 4) {
-            wideColours.resize(65536);
-            for (int value = 0; value < 65536; ++value) {
-                const Rgb rgb = RgbFromPixel(static_cast<Pixel>(value));
-                wideColours[value] =
-                    SDL_MapRGB(surface->format, static_cast<Uint8>(rgb.red),
-                               static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
-            }
+        colours.resize(65536);
+        for (int value = 0; value < 65536; ++value) {
+            const Rgb rgb = RgbFromPixel(static_cast<Pixel>(value));
+            colours[value] =
+                SDL_MapRGB(surface->format, static_cast<Uint8>(rgb.red),
+                           static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
         }
     }
 
     const SurfaceState state =
-        m_state->lastSurface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
-    m_state->lastSurface = surface;
-    m_state->lastSurfaceSize = surfaceSize;
+        m_state->surface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
+    m_state->surface = surface;
+    m_state->surfaceSize = surfaceSize;
     m_state->switched = false;
     m_state->direct = direct;
     m_state->picture = std::move(picture);
-    m_state->wideColours = std::move(wideColours);
-    m_state->keptTarget = NextKeptTarget();
-    m_windowSize = surfaceSize;
+    m_state->colours = std::move(colours);
     m_mapping = mapping;
     if (mapping.offset != Point{0, 0} || mapping.scale != 1)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)); // the border
@@ -469,84 +411,51 @@ Display::PresentResult Display::present(const Composer& compose, std::span<const
     };
     const std::vector<Rect> toCompose = visible(composed);
     const std::vector<Rect> toShow = visible(shown);
-    SDL_Surface* surface = m_state->lastSurface;
+    SDL_Surface* surface = m_state->surface;
     if (toShow.empty() || !surface)
         return toShow.empty() ? PresentResult::Shown : PresentResult::NotShown;
 
     if (!toCompose.empty()) {
-        // The server may still be copying from a shared framebuffer.
-        if (!callAllowed(FramebufferCall::Lock) ||
-            (m_state->shared && !m_state->shared->waitUntilCopied()) ||
-            (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+        if (!m_calls->lock(surface))
             return PresentResult::NotShown;
-        ++m_state->compositions;
         if (m_state->direct)
             composeDirect(compose, toCompose);
         else
             composeConverted(compose, toCompose);
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
+        m_calls->unlock(surface);
     }
     return show(toShow) ? PresentResult::Shown : PresentResult::NotShown;
 }
 
 void Display::composeDirect(const Composer& compose, std::span<const Rect> areas) {
     // Straight into the framebuffer: no copy at all.
-    SDL_Surface* surface = m_state->lastSurface;
+    SDL_Surface* surface = m_state->surface;
     const PixelTarget target{reinterpret_cast<Pixel*>(static_cast<unsigned char*>(surface->pixels) +
                                                       m_mapping.offset.y * surface->pitch) +
                                  m_mapping.offset.x,
-                             kPictureSize.width,
-                             kPictureSize.height,
-                             surface->pitch / 2,
-                             m_state->keptTarget,
-                             m_state->compositions};
+                             kPictureSize.width, kPictureSize.height, surface->pitch / 2};
     for (const Rect& area : areas)
         compose(target, area);
 }
 
 void Display::composeConverted(const Composer& compose, std::span<const Rect> areas) {
-    SDL_Surface* surface = m_state->lastSurface;
-    PixelTarget picture = m_state->picture.target();
-    picture.keptTarget = m_state->keptTarget;
-    picture.composition = m_state->compositions;
-    const int scale = m_mapping.scale;
-    auto* base = static_cast<unsigned char*>(surface->pixels);
-    const bool wide = surface->format->BytesPerPixel == 4;
-    if (!wide && surface->format->format != SDL_PIXELFORMAT_RGB565) {
-        // Any other framebuffer format: let SDL convert and stretch the whole picture.
-        for (const Rect& area : areas)
-            compose(picture, area);
-        SurfacePointer source{
-            SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels, picture.width, picture.height, 16,
-                                               picture.pitch * 2, SDL_PIXELFORMAT_RGB565)};
-        if (!source)
-            throw std::bad_alloc();
-        SDL_Rect destination{m_mapping.offset.x, m_mapping.offset.y, kPictureSize.width * scale,
-                             kPictureSize.height * scale};
-        SDL_BlitScaled(source.get(), nullptr, surface, &destination);
-        return;
-    }
+    SDL_Surface* surface = m_state->surface;
+    const PixelTarget picture = m_state->picture.target();
     for (const Rect& area : areas) {
         compose(picture, area);
-        for (int y = area.y; y < area.bottom(); ++y) {
-            const Pixel* from = &picture.at(0, y);
-            for (int repeat = 0; repeat < scale; ++repeat) {
-                unsigned char* row =
-                    base + (m_mapping.offset.y + y * scale + repeat) * surface->pitch;
-                if (wide) {
-                    auto* to =
-                        reinterpret_cast<std::uint32_t*>(row) + m_mapping.offset.x + area.x * scale;
-                    for (int x = area.x; x < area.right(); ++x)
-                        for (int step = 0; step < scale; ++step)
-                            *to++ = m_state->wideColours[from[x]];
-                } else {
-                    auto* to = reinterpret_cast<Pixel*>(row) + m_mapping.offset.x + area.x * scale;
-                    for (int x = area.x; x < area.right(); ++x)
-                        for (int step = 0; step < scale; ++step)
-                            *to++ = from[x];
-                }
-            }
+        switch (surface->format->BytesPerPixel) {
+        case 1:
+            ConvertArea<1>(picture, area, surface, m_mapping, m_state->colours);
+            break;
+        case 2:
+            ConvertArea<2>(picture, area, surface, m_mapping, m_state->colours);
+            break;
+        case 3:
+            ConvertArea<3>(picture, area, surface, m_mapping, m_state->colours);
+            break;
+        default:
+            ConvertArea<4>(picture, area, surface, m_mapping, m_state->colours);
+            break;
         }
     }
 }
@@ -558,53 +467,15 @@ bool Display::show(std::span<const Rect> areas) {
         shown.push_back({m_mapping.offset.x + area.x * m_mapping.scale,
                          m_mapping.offset.y + area.y * m_mapping.scale,
                          area.width * m_mapping.scale, area.height * m_mapping.scale});
-    if (!callAllowed(FramebufferCall::Update))
-        return false;
-    if (m_state->shared)
-        return m_state->shared->show(shown);
-    return SDL_UpdateWindowSurfaceRects(m_state->window.get(), shown.data(),
-                                        static_cast<int>(shown.size())) == 0;
+    return m_calls->update(m_state->window.get(), shown);
 }
 
-void Display::waitUntilShown() {
-    if (m_state->shared)
-        m_state->shared->waitUntilCopied();
+SDL_Surface* Display::framebuffer() const {
+    return isOpen() ? m_state->surface : nullptr;
 }
 
-std::string Display::framebufferDescription() const {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::string text = driver ? driver : "no driver";
-    const SDL_Surface* surface = m_state->lastSurface;
-    if (!isOpen() || !surface)
-        return text + ", no framebuffer";
-    text += m_state->shared ? " shared memory, " : ", ";
-    text += std::to_string(surface->w) + "x" + std::to_string(surface->h) + " " +
-            SDL_GetPixelFormatName(surface->format->format) +
-            (m_state->direct ? ", composed in place" : ", composed then converted");
-    return text;
-}
-
-Bitmap Display::shownPicture() const {
-    SDL_Surface* surface = m_state->lastSurface;
-    if (!isOpen() || !surface)
-        return {};
-    Bitmap picture(kPictureSize.width, kPictureSize.height);
-    const PixelTarget target = picture.target();
-    const int bytesPerPixel = surface->format->BytesPerPixel;
-    for (int y = 0; y < kPictureSize.height; ++y)
-        for (int x = 0; x < kPictureSize.width; ++x) {
-            const unsigned char* at = static_cast<const unsigned char*>(surface->pixels) +
-                                      (m_mapping.offset.y + y * m_mapping.scale) * surface->pitch +
-                                      (m_mapping.offset.x + x * m_mapping.scale) * bytesPerPixel;
-            Uint32 value = 0;
-            std::memcpy(&value, at, static_cast<std::size_t>(bytesPerPixel)); // little-endian
-            Uint8 red = 0;
-            Uint8 green = 0;
-            Uint8 blue = 0;
-            SDL_GetRGB(value, surface->format, &red, &green, &blue);
-            target.at(x, y) = Rgb565(red, green, blue);
-        }
-    return picture;
+bool Display::composesInPlace() const {
+    return m_state->direct;
 }
 
 void Display::completeFullScreen() {

@@ -1,10 +1,11 @@
-// The window the 800 x 600 picture is shown in, full screen or on the desktop. Chooses the display
-// mode, owns the SDL window, switches between full screen and the window, and presents composed
-// pictures through the window's own framebuffer. When the window is larger than the picture, the
-// picture is centred and scaled by the largest whole factor that fits, with black around it;
-// pointer positions are mapped back into picture coordinates.
+// The window the 800 x 600 picture is shown in, full screen or on the desktop. Switches to the
+// chosen display mode, owns the SDL window, switches between full screen and the window, and
+// presents composed pictures through the window's own framebuffer. When the window is larger than
+// the picture, the picture is centred and scaled by the largest whole factor that fits, with black
+// around it; pointer positions are mapped back into picture coordinates.
 #pragma once
 
+#include "platform/DisplayMode.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Pixels.h"
@@ -14,42 +15,12 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+
+struct SDL_Surface;
 
 namespace platform {
 
-inline constexpr Size kPictureSize{800, 600};
-inline constexpr int kPictureBitsPerPixel = 16;
-
-struct DisplayMode {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    int refreshRate = 0; // 0 when unknown
-
-    friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
-};
-
-// Picks the mode to switch to from a display's mode list, in three passes over the modes in
-// ascending order of width, height and depth: exactly 800 x 600; else the first at least
-// 800 x 600 with the 4:3 ratio; else the first at least 800 x 600 of any ratio (for a mode
-// that is not wider than tall, the tallest mode of that width). The depth plays no part.
-std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes);
-
-// Where the picture lands in a window: its top-left corner and whole-number scale.
-struct PictureMapping {
-    Point offset;
-    int scale = 1;
-
-    static PictureMapping ForWindow(Size window);
-    // The picture position under a window position, or nothing when it is outside the picture.
-    std::optional<Point> toPicture(Point windowPosition) const;
-};
-
-// Where the editor's window opens on a desktop whose usable area (desktop coordinates, without
-// panels and docks) is `usable`: 800 x 600 times the largest whole factor that fits, at least 1,
-// centred in that area.
-Rect OpeningWindowPlace(Rect usable);
+class DisplayCalls;
 
 // How the picture is shown: over the whole screen, switching the display mode as the mode choice
 // says, or in a resizable window on the desktop as it is.
@@ -71,6 +42,7 @@ public:
 
     void setIcon(const Image& icon);
     // The 32 x 32 arrow cursor: black and white pixels of `shape` are drawn, transparent ones not.
+    // Made once there is a window; one that cannot be made is told through ReportFailure.
     void setCursor(const Image& shape, Point hotSpot);
 
     // Before open(), how the window opens; while it is open, switches to that presentation. Leaving
@@ -84,7 +56,7 @@ public:
     }
 
     PictureMapping mapping() const { return m_mapping; }
-    Size windowSize() const { return m_windowSize; }
+    // Frames per second of the display, kDefaultRefreshRate when it does not tell.
     int refreshRate() const { return m_refreshRate; }
     // The pointer's position over the picture while it is inside the window.
     std::optional<Point> pointerPosition() const;
@@ -104,51 +76,34 @@ public:
     // for the next frame.
     PresentResult present(const Composer& compose, std::span<const Rect> composed,
                           std::span<const Rect> shown);
-    PresentResult present(const Composer& compose, std::span<const Rect> areas) {
+    PresentResult present(const Composer& compose, Rect area) {
+        const std::span<const Rect> areas(&area, 1);
         return present(compose, areas, areas);
     }
-    PresentResult present(const Composer& compose, Rect area) {
-        return present(compose, std::span<const Rect>(&area, 1));
-    }
-
-    // The picture as the framebuffer holds it now, read back pixel by pixel into RGB565; empty
-    // before the first present.
-    Bitmap shownPicture() const;
-    // Waits until the display server has copied all that was shown into the window; presents
-    // through a framebuffer the server reads by itself return before that.
-    void waitUntilShown();
-    // "x11 shared memory, 800x600 SDL_PIXELFORMAT_RGB565, composed in place" and the like: the
-    // driver, the framebuffer and the way a composed picture reaches it.
-    std::string framebufferDescription() const;
 
     // After a frame: the switch to full screen that open() left for after the first frame.
     void completeFullScreen();
 
-    // The framebuffer calls that can fail; tests make them fail through setCallCheck.
-    enum class FramebufferCall { Lock, Update };
-    // Asked before each such call; when it answers false the call counts as failed.
-    void setCallCheck(std::function<bool(FramebufferCall)> check) {
-        m_callCheck = std::move(check);
-    }
-
 private:
+    friend class DisplayProbe; // tests and benchmarks read the framebuffer and fail its calls
     struct State;
-    // The steps of a present: compose into the framebuffer, or into the picture and then
-    // scale or convert it there; show the areas.
+    // The window's framebuffer as last presented into, or nullptr; and whether the picture is
+    // composed straight into it.
+    SDL_Surface* framebuffer() const;
+    bool composesInPlace() const;
+    void makeCursor();
     void composeDirect(const Composer& compose, std::span<const Rect> areas);
     void composeConverted(const Composer& compose, std::span<const Rect> areas);
     bool show(std::span<const Rect> areas);
-    bool callAllowed(FramebufferCall call) const { return !m_callCheck || m_callCheck(call); }
 
+    std::unique_ptr<State> m_state;
     void enterFullScreen();
     void enterWindow();
 
-    std::unique_ptr<State> m_state;
-    std::function<bool(FramebufferCall)> m_callCheck;
+    DisplayCalls* m_calls;
     Presentation m_presentation = Presentation::FullScreen;
     PictureMapping m_mapping;
-    Size m_windowSize;
-    int m_refreshRate = 60;
+    int m_refreshRate = kDefaultRefreshRate;
 };
 
 } // namespace platform

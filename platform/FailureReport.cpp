@@ -13,9 +13,10 @@ struct FailureRow {
     const char* what;
 };
 
-constexpr std::array<FailureRow, 4> kFailures{{
+constexpr std::array<FailureRow, 5> kFailures{{
     {PlatformFailure::TextRendering, "Text cannot be drawn"},
     {PlatformFailure::WindowIcon, "The window icon cannot be set"},
+    {PlatformFailure::Cursor, "The cursor cannot be set"},
     {PlatformFailure::ProgramFolder,
      "The program's folder cannot be found; levels are listed from the current folder"},
     {PlatformFailure::DesktopArea,

@@ -1,13 +1,13 @@
 // Failures of the platform that leave the program running with something missing (a text that
-// could not be drawn, the window's icon, the program's own folder): each kind is told once, on
-// standard error, rather than leaving the user with no word.
+// could not be drawn, the window's icon or cursor, the program's own folder): each kind is told
+// once, on standard error, rather than leaving the user with no word.
 #pragma once
 
 #include <string_view>
 
 namespace platform {
 
-enum class PlatformFailure { TextRendering, WindowIcon, ProgramFolder, DesktopArea };
+enum class PlatformFailure { TextRendering, WindowIcon, Cursor, ProgramFolder, DesktopArea };
 
 // Writes "<what>: <detail>" to standard error the first time a failure of this kind happens;
 // later ones of the same kind are not written again. Returns whether it wrote.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -119,9 +118,7 @@ Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transpar
         };
     }
 
-    static std::atomic<std::uint64_t> lastIdentity{0};
     Image image;
-    image.m_identity = ++lastIdentity;
     image.m_sourceBitsPerPixel = bitsPerPixel;
     image.m_transparency = transparency;
     image.m_pixels = Bitmap(width, height);

@@ -28,9 +28,6 @@ public:
     Transparency transparency() const { return m_transparency; }
     const Bitmap& pixels() const { return m_pixels; }
     bool isTransparentAt(int x, int y) const;
-    // The same number for one decoded picture and its copies (a picture never changes once
-    // decoded); pictures decoded apart have different numbers. 0 for the empty picture.
-    std::uint64_t identity() const { return m_identity; }
 
     // Draws the picture with its top-left corner at `at`, limited to `clip`. Returns the
     // smallest rectangle holding every target pixel whose value changed (empty when the
@@ -50,7 +47,6 @@ private:
     Bitmap m_pixels;
     int m_sourceBitsPerPixel = 0;
     Transparency m_transparency = Transparency::Opaque;
-    std::uint64_t m_identity = 0;
     std::vector<Run> m_runs; // opaque runs, in row order; only for ColourKeyed
 };
 

@@ -42,11 +42,6 @@ struct PixelTarget {
     int width = 0;
     int height = 0;
     int pitch = 0; // in pixels
-    // Set only on a target that keeps its pixels from one composition to the next (the
-    // window's framebuffer, or the picture it is made from): which target it is, a number no
-    // other target has had, and the number of the composition under way, one more each time.
-    std::uint64_t keptTarget = 0;
-    std::uint64_t composition = 0;
 
     Pixel& at(int x, int y) const { return pixels[y * pitch + x]; }
     Rect bounds() const { return {0, 0, width, height}; }

@@ -1,6 +1,8 @@
 // The commands and the file panel: New, Load, Save, Exit, the list and the name field.
 #include "EditorFixture.h"
 
+#include "platform/testing/DisplayProbe.h"
+
 #include <algorithm>
 #include <functional>
 #include <sstream>
@@ -432,7 +434,8 @@ TEST_F(Commands, AfterEveryFrameTheFramebufferHoldsTheWholeComposedScreen) {
     for (const Step& step : steps) {
         step.action();
         frame();
-        const platform::Bitmap shown = m_application->display().shownPicture();
+        const platform::Bitmap shown =
+            platform::DisplayProbe(m_application->display()).shownPicture();
         const platform::Bitmap composed = screen();
         ASSERT_EQ(shown.size(), composed.size()) << step.name;
         std::ostringstream first;

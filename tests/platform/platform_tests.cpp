@@ -1,12 +1,13 @@
 // The display mode choice, the picture mapping, the message box text rule, drawing of pictures
 // at their edges, and the application object's routing of events.
 #include "platform/Application.h"
-#include "platform/DirtyArea.h"
 #include "platform/Display.h"
 #include "platform/FailureReport.h"
 #include "platform/Image.h"
 #include "platform/MessageBox.h"
 #include "platform/Pixels.h"
+#include "platform/Redraw.h"
+#include "platform/testing/DisplayProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,19 @@ std::vector<unsigned char> SmallBmp() {
     return file;
 }
 
+// A black 24-bit BMP of the given size (a width that needs no row padding: a multiple of 4).
+std::vector<unsigned char> BlackBmp(int width, int height) {
+    std::vector<unsigned char> file = SmallBmp();
+    file.resize(54); // its header, with the sizes set below
+    file.resize(54 + static_cast<std::size_t>(width) * 3 * height, 0);
+    for (int byte = 0; byte < 4; ++byte) {
+        file[2 + byte] = static_cast<unsigned char>(file.size() >> (8 * byte));
+        file[18 + byte] = static_cast<unsigned char>(width >> (8 * byte));
+        file[22 + byte] = static_cast<unsigned char>(height >> (8 * byte));
+    }
+    return file;
+}
+
 TEST(ImageDraw, ColourKeyedDrawLeavesTheKeyColourAndClipsAtEveryEdge) {
     const Image image = Image::FromBmp(SmallBmp(), Transparency::ColourKeyed, {0, 0, 0});
     ASSERT_EQ(image.size(), (Size{4, 3}));
@@ -251,6 +265,7 @@ public:
 class Routing : public testing::Test {
 protected:
     Application application{"Pelkar_Editor"};
+    DisplayProbe probe{application.display()};
     MainWindow window;
     Recorder* bottom = nullptr;
     Recorder* top = nullptr;
@@ -439,7 +454,7 @@ struct DirtyCase {
     std::vector<Rect> expected;
 };
 
-TEST(DirtyArea, MergesOnlyOverlappingRectangles) {
+TEST(Redraw, MergesOnlyOverlappingRectangles) {
     const DirtyCase cases[] = {
         {"apart", {{0, 0, 10, 10}, {100, 100, 5, 5}}, {{0, 0, 10, 10}, {100, 100, 5, 5}}},
         {"touching edges", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
@@ -451,22 +466,21 @@ TEST(DirtyArea, MergesOnlyOverlappingRectangles) {
         {"empty adds nothing", {{0, 0, 0, 10}, {3, 3, 4, 4}}, {{3, 3, 4, 4}}},
     };
     for (const DirtyCase& row : cases) {
-        DirtyArea area;
+        Redraw area;
         for (const Rect& added : row.added)
             area.add(added);
         const std::vector<Rect> got(area.rectangles().begin(), area.rectangles().end());
         EXPECT_EQ(got, row.expected) << row.name;
     }
-    DirtyArea many;
-    for (int index = 0; index <= static_cast<int>(DirtyArea::MaximumRectangles); ++index)
+    Redraw many;
+    for (int index = 0; index <= static_cast<int>(Redraw::MaximumRectangles); ++index)
         many.add({index * 20, 0, 10, 10});
     ASSERT_EQ(many.rectangles().size(), 1u) << "too many rectangles become their bounds";
     EXPECT_EQ(many.rectangles()[0], (Rect{0, 0, 20 * 16 + 10, 10}));
 }
 
 TEST_F(Routing, AFrameTheFramebufferRefusedIsPresentedAgainNextTime) {
-    for (const Display::FramebufferCall failing :
-         {Display::FramebufferCall::Lock, Display::FramebufferCall::Update}) {
+    for (const DisplayCall failing : {DisplayCall::Lock, DisplayCall::Update}) {
         // The first frames settle the framebuffer (the full-screen switch makes a new one).
         application.present();
         application.present();
@@ -474,7 +488,7 @@ TEST_F(Routing, AFrameTheFramebufferRefusedIsPresentedAgainNextTime) {
         application.invalidate({10, 20, 30, 40});
         application.invalidate({400, 300, 5, 5});
         bool failed = false;
-        application.display().setCallCheck([&](Display::FramebufferCall call) {
+        probe.setCallCheck([&](DisplayCall call) {
             failed = failed || call == failing;
             return call != failing;
         });
@@ -484,7 +498,7 @@ TEST_F(Routing, AFrameTheFramebufferRefusedIsPresentedAgainNextTime) {
                                      application.changedRectangles().end());
         EXPECT_EQ(kept, (std::vector<Rect>{{10, 20, 30, 40}, {400, 300, 5, 5}}))
             << static_cast<int>(failing);
-        application.display().setCallCheck({});
+        probe.setCallCheck({});
         application.present();
         EXPECT_FALSE(application.screenChanged()) << static_cast<int>(failing);
     }
@@ -517,33 +531,46 @@ TEST_F(Routing, ShowingTheScreenAgainComposesOnlyWhatChanged) {
         ASSERT_FALSE(application.screenChanged()) << row.name;
         row.happen();
         EXPECT_TRUE(application.screenChanged()) << row.name;
-        std::vector<Display::FramebufferCall> calls;
-        application.display().setCallCheck([&](Display::FramebufferCall call) {
+        std::vector<DisplayCall> calls;
+        probe.setCallCheck([&](DisplayCall call) {
             calls.push_back(call);
             return true;
         });
         top->paints = 0;
         application.present();
-        application.display().setCallCheck({});
-        const bool locked =
-            std::find(calls.begin(), calls.end(), Display::FramebufferCall::Lock) != calls.end();
+        probe.setCallCheck({});
+        const bool locked = std::find(calls.begin(), calls.end(), DisplayCall::Lock) != calls.end();
         EXPECT_EQ(locked, row.composed) << row.name;
         EXPECT_EQ(top->paints > 0, row.composed) << row.name;
-        EXPECT_NE(std::find(calls.begin(), calls.end(), Display::FramebufferCall::Update),
-                  calls.end())
+        EXPECT_NE(std::find(calls.begin(), calls.end(), DisplayCall::Update), calls.end())
             << row.name << ": the screen is shown";
         EXPECT_FALSE(application.screenChanged()) << row.name;
     }
 
     // A show that fails is tried again with the next frame.
     application.deliver(ExposeEvent{ExposeKind::Repaint});
-    application.display().setCallCheck(
-        [](Display::FramebufferCall call) { return call != Display::FramebufferCall::Update; });
+    probe.setCallCheck([](DisplayCall call) { return call != DisplayCall::Update; });
     application.present();
     EXPECT_TRUE(application.screenChanged());
-    application.display().setCallCheck({});
+    probe.setCallCheck({});
     application.present();
     EXPECT_FALSE(application.screenChanged());
+}
+
+// A cursor SDL cannot make is told as the other platform failures are, once.
+TEST_F(Routing, ACursorThatCannotBeMadeIsReported) {
+    const Image shape = Image::FromBmp(BlackBmp(8, 8));
+    bool asked = false;
+    probe.setCallCheck([&](DisplayCall call) {
+        asked = asked || call == DisplayCall::CreateCursor;
+        return call != DisplayCall::CreateCursor;
+    });
+    testing::internal::CaptureStderr();
+    application.display().setCursor(shape, {0, 0});
+    application.display().setCursor(shape, {0, 0});
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Pelkar_Editor: The cursor cannot be set: Out of memory\n");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The picture catalogue, the drawing surface before and after it initialises, and tile drawing.
 #include "platform/Application.h"
-#include "platform/DirtyArea.h"
+#include "platform/Redraw.h"
 #include "platform/Window.h"
 #include "screen/DXDraw.h"
 #include "screen/DXImageList.h"
@@ -120,11 +120,9 @@ TEST_F(Surface, TilesLandOnTheirCellOriginsAndOtherValuesDrawNothing) {
     }
 }
 
-// Composed into a target that keeps its pixels, the surface copies only what is not already
-// there. Whatever happens in between, what such a target holds after each composition of the
-// changed areas is what a fresh composition of the whole screen gives: here with a filled panel
-// over part of the canvas that moves and hides, changes that share 8 x 8 blocks with it but not
-// its area, a composition the surface took no part in and a new target.
+// A target that keeps its pixels and gets only the changed areas composed always holds what a
+// fresh composition of the whole screen gives: here with a filled panel over part of the canvas
+// that moves and hides, changes beside it, pictures drawn under it and again where they are.
 TEST_F(Surface, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
     platform::Window root;
     root.setSize(platform::kPictureSize);
@@ -134,14 +132,12 @@ TEST_F(Surface, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
     panel.setFillColour(platform::Rgb565(0, 255, 0));
     panel.setPosition({13, 5});
     panel.setSize({21, 10});
-    platform::DirtyArea changed{root.bounds()};
+    platform::Redraw changed;
+    changed.add(root.bounds());
     root.setInvalidationHandler([&](platform::Rect area) { changed.add(area); });
 
     platform::Bitmap kept(platform::kPictureSize.width, platform::kPictureSize.height, 0x1234);
-    platform::PixelTarget target = kept.target();
-    target.keptTarget = 7;
-    // What another composition may have left anywhere in the target.
-    const auto scribble = [&] { platform::FillRect(target, root.bounds(), 0x4321); };
+    const platform::PixelTarget target = kept.target();
     const platform::Image& tile = catalogue.find("typ3");
     struct Step {
         const char* name;
@@ -149,9 +145,8 @@ TEST_F(Surface, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
     };
     const Step steps[] = {
         {"first", [] {}},
-        // Each fill covers part of an 8 x 8 block whose other part the panel covers: left of
-        // it, right of it, above it.
-        {"changes in blocks the panel shares",
+        // Fills beside the panel: left of it, right of it, above it.
+        {"changes beside the panel",
          [&] {
              canvas.fill(0xf800, {8, 0, 5, 8});
              canvas.fill(0xf800, {34, 0, 6, 8});
@@ -159,7 +154,7 @@ TEST_F(Surface, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
          }},
         {"panel hidden", [&] { panel.hide(); }},
         {"panel shown", [&] { panel.show(); }},
-        {"change in the rows of the panel's blocks",
+        {"change in the rows of the panel",
          [&] {
              canvas.fill(0x001f, {0, 14, 800, 1});
          }},
@@ -176,26 +171,18 @@ TEST_F(Surface, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
          [&] {
              canvas.draw(tile, {785, 590});
          }},
-        {"a composition the surface took no part in",
+        {"picture drawn again where it is",
          [&] {
-             ++target.composition;
-             scribble();
-             changed.add(root.bounds());
-         }},
-        {"a new target",
-         [&] {
-             target.keptTarget = 8;
-             scribble();
-             changed.add(root.bounds());
+             canvas.draw(tile, {785, 590});
+             EXPECT_FALSE(changed.isPending()) << "nothing changed, nothing to redraw";
          }},
         {"panel hidden again", [&] { panel.hide(); }},
     };
     for (const Step& step : steps) {
         step.action();
-        ++target.composition;
         for (const platform::Rect& area : changed.rectangles())
             root.paintTree(target, {0, 0}, area);
-        changed.clear();
+        changed = {};
         platform::Bitmap fresh(platform::kPictureSize.width, platform::kPictureSize.height);
         root.paintTree(fresh.target(), {0, 0}, root.bounds());
         EXPECT_TRUE(kept == fresh) << step.name;

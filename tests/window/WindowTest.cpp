@@ -196,9 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, EditorWindow,
                          testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
                          screenModeName);
 
-// Uncovering the window on each kind of screen the framebuffer differs on: at 16 bits the X
-// server's shared memory, filling the screen or in its middle with black around it, and at 24
-// bits SDL's own framebuffer.
+// Uncovering the window on each kind of screen the framebuffer differs on: at 16 bits composed
+// in place, filling the screen or in its middle with black around it, and at 24 bits composed
+// apart and converted.
 class CoveredEditorWindow : public EditorWindow {};
 
 TEST_P(CoveredEditorWindow, AWindowLaidOverTheScreenAndTakenAwayLeavesItAsItWas) {
