@@ -31,7 +31,8 @@
 //     The program runs under strace from its start; after its first frame, xdotool moves the
 //     pointer over the window, each motion to a new place, and every system call of every
 //     thread entered from when a motion is sent until the next one is (0.3 s after the last)
-//     counts for that motion; printed: the median over all motions, the mean, by name.
+//     counts for that motion; printed: the median over all motions, the mean, by name; and the
+//     CPU time of all the program's threads over the bursts per motion (strace's stops counted).
 //     Between motions the probe reads /proc/PID/schedstat, stat and syscall: the next is sent
 //     once the program has run and sleeps in poll again, so that each motion wakes it on its
 //     own.
@@ -638,6 +639,7 @@ struct Bursts {
     std::vector<double> eachMotion;
     std::map<std::string, long> byName;
     long total = 0;
+    double cpuSeconds = 0; // of every thread, from the first motion sent to the end of the last
 };
 
 // One burst of pointer motion over a fresh start of the program under strace, added to `bursts`.
@@ -667,6 +669,7 @@ void MotionBurst(Server& server, const Options& options, Bursts& bursts) {
     // Each motion to a new place inside the 800 x 600 picture, once the program waits again
     // after the last: every motion is a wake-up of its own, as at the pace of a hand.
     std::vector<double> sent;
+    const double cpuBegin = ScheduledSeconds(started.owner);
     for (int index = 1; index <= options.events; ++index) {
         const std::string command = "xdotool mousemove --sync " +
                                     std::to_string(20 + index * 7 % 760) + " " +
@@ -680,6 +683,7 @@ void MotionBurst(Server& server, const Options& options, Bursts& bursts) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sent.push_back(EpochSeconds()); // the end of the last motion's time
+    bursts.cpuSeconds += ScheduledSeconds(started.owner) - cpuBegin;
 
     // The program ends on SIGTERM as from a terminal; strace ends with it.
     ::kill(started.owner, SIGTERM);
@@ -711,6 +715,7 @@ void PrintMotion(const std::string& prefix, const Bursts& bursts) {
     Print((prefix + "calls_per_motion_mean").c_str(), static_cast<double>(bursts.total) / motions);
     Print((prefix + "calls_per_motion_max").c_str(),
           *std::max_element(bursts.eachMotion.begin(), bursts.eachMotion.end()));
+    Print((prefix + "cpu_us_per_motion").c_str(), 1e6 * bursts.cpuSeconds / motions);
     for (const auto& [name, count] : bursts.byName)
         Print((prefix + "per_motion." + name).c_str(), static_cast<double>(count) / motions);
 }
@@ -736,6 +741,9 @@ int Motion(const Options& options) {
         return 0;
     PrintMotion("versus_", theirs);
     Print("calls_ratio", Median(ours.eachMotion) / Median(theirs.eachMotion));
+    Print("cpu_ratio", ours.cpuSeconds / std::max(1e-9, theirs.cpuSeconds) *
+                           static_cast<double>(theirs.eachMotion.size()) /
+                           static_cast<double>(std::max<std::size_t>(1, ours.eachMotion.size())));
     Print("mean_ratio", static_cast<double>(ours.total) /
                             static_cast<double>(std::max(1L, theirs.total)) *
                             static_cast<double>(theirs.eachMotion.size()) /

@@ -13,14 +13,9 @@ Adding a figure:
 - one Row(...) in SECTIONS below turns a value from it into a line of the table: the figure's
   name, the value (gbench(...), keyvalue(...), ratio(...) or any function of the results), its
   unit, and optionally a goal (at_most(...)) that gets a met / missed verdict and a value for
-  the comparison column (Tiled);
-- or, without touching this file, the step writes RESULTS/<name>.rows.json:
-      {"section": "Start-up", "rows": [{"figure": "...", "value": 12.3, "unit": "ms",
-        "digits": 1, "goal": {"at_most": 100}, "compare": 377.0}]}
-  and its rows are added to that section (a new section when no section has that title).
+  the comparison column (Tiled).
 """
 
-import glob
 import json
 import math
 import os
@@ -268,7 +263,12 @@ need not match the probe's figures."""),
             "with the floor)", keyvalue("motion-floor.txt", "calls_per_motion_median"), "", 1),
         Row("System calls per mouse motion, floor program (median)",
             keyvalue("motion-floor.txt", "versus_calls_per_motion_median"), "", 1),
-        Row("  editor / floor", keyvalue("motion-floor.txt", "calls_ratio"), "×", 3,
+        Row("  editor / floor", keyvalue("motion-floor.txt", "calls_ratio"), "×", 3),
+        Row("CPU per mouse motion, editor (all threads, over the bursts)",
+            keyvalue("motion-floor.txt", "cpu_us_per_motion"), "µs", 1),
+        Row("CPU per mouse motion, floor program",
+            keyvalue("motion-floor.txt", "versus_cpu_us_per_motion"), "µs", 1),
+        Row("  editor / floor", keyvalue("motion-floor.txt", "cpu_ratio"), "×", 3,
             at_most(1.0)),
         Row("  mean over all motions, editor",
             keyvalue("motion-floor.txt", "calls_per_motion_mean"), "", 2),
@@ -308,7 +308,10 @@ under `strace -f`, and after its first frame has xdotool move the pointer 100 ti
 window, each motion to a new place and the next one only once the program has run and sleeps
 in its event wait again (seen in `/proc/PID/schedstat`, `stat` and `syscall`), so that every
 motion wakes it on its own; a motion's calls are those of every thread entered from when it was
-sent until the next one was (0.3 s after the last). The mean also counts what other events the
+sent until the next one was (0.3 s after the last). The CPU per motion is the scheduler time of
+all the program's threads (`/proc/PID/task/*/schedstat`) from the first motion to 0.3 s after the
+last, over the number of motions; both programs run under strace then, whose stops count in
+both. The mean also counts what other events the
 X server sent now and then during the bursts. The folder figures start two copies of the editor in turn, one beside
 100,000 empty `level-NNNNNN.pkr` files and one alone. `bench/folder_bench` runs the editor in its own process
 with that many files in its folder: a click on Load, then the idle pass that presents the panel
@@ -325,14 +328,9 @@ closed again before the next."""),
             gbench("frame-x11.json", "WholeScreenFrame"), "µs", 1),
         Row("  whole-screen frame / memcpy of the frame",
             ratio(gbench("frame-x11.json", "WholeScreenFrame"),
-                  gbench("frame-x11.json", "Memcpy960000")), "×", 2, at_most(4)),
+                  gbench("frame-x11.json", "Memcpy960000")), "×", 2),
         Row("  of the frame, CPU time in the editor's process",
             gbench("frame-x11.json", "WholeScreenFrame", field="cpu_time"), "µs", 1),
-        Row("Whole-screen frame, each waited for until the server has copied it",
-            gbench("frame-x11.json", "WholeScreenFrameCopied"), "µs", 1),
-        Row("  whole-screen frame until copied / memcpy of the frame",
-            ratio(gbench("frame-x11.json", "WholeScreenFrameCopied"),
-                  gbench("frame-x11.json", "Memcpy960000")), "×", 2),
         Row("Frame after New: canvas drawn black, overlay drawn whole, compose, present",
             gbench("frame-x11.json", "FrameAfterNew"), "µs", 1),
         Row("  frame after New / memcpy of the frame",
@@ -365,24 +363,21 @@ closed again before the next."""),
 `bench/frame_bench` (Google Benchmark, wall-clock time, medians of
 {r.keyvalues('run.txt').get('frame_repetitions', 0):.0f} repetitions) runs the whole editor in
 its own process, started as the program starts it, on the Xvfb display; its framebuffer here:
-{r.context('frame-x11.json', 'framebuffer', 'not measured')}. On an X server that offers MIT-SHM
-and a 16-bit RGB565 window, the editor composes into a shared-memory framebuffer of its own that
-the server reads by itself: a present asks the server to copy the areas into the window and
-returns, and waits only before the framebuffer is written again or when the server still has two
-frames to copy. The frames of a benchmark follow one another, so a frame that composes nothing
-costs what the server takes to copy it, less the part the editor's own work overlaps; each
-benchmark waits for the last copy at its end. The whole-screen frame hands the editor the event
-of its window being uncovered (as when it becomes the active program again) and runs the frame
-callback (`TForm1::DXTimerTimer`): the overlay, the composition of what changed (nothing: the
-framebuffer kept its pixels) and the present of all 800 × 600 pixels; the row after it waits
-for each such frame until the server has copied it. The frame after New draws the whole canvas
+{r.context('frame-x11.json', 'framebuffer', 'not measured')}. The editor composes straight into
+SDL's window framebuffer where it is 16-bit RGB565 and shows the changed areas through
+`SDL_UpdateWindowSurfaceRects`, which returns once the server has copied them. The whole-screen
+frame hands the editor the event of its window being uncovered (as when it becomes the active
+program again) and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, the composition
+of what changed (nothing: the framebuffer kept its pixels) and the present of all 800 × 600
+pixels. The frame after New draws the whole canvas
 black first, so that all of it is composed again. The framebuffer alone presents through the
 editor's display with nothing composed, or after a memcpy of a 960,000-byte picture into the
 framebuffer: the least any frame that writes every pixel costs here. The dirty-rectangle frame paints one tile (cell 100, types 1 and
 2 in turn) and runs the same callback, which then composes and presents only the changed
 rectangle, {changed_area(r)} pixels as the application reports it. Each frame is divided by a
 copy of what it shows, measured in the same process: a memcpy of 960,000 bytes between two warm
-buffers, and the rectangle's rows copied between two 800 × 600 16-bit frames."""),
+buffers, and the rectangle's rows copied between two 800 × 600 16-bit frames. These figures have
+no goal: what a user sees of them is in the click-to-visible and idle figures."""),
 
     Section("Frames on SDL's dummy driver (32-bit, converted)", [
         Row("memcpy of the 960,000-byte frame", gbench("frame-dummy.json", "Memcpy960000"), "µs",
@@ -419,8 +414,8 @@ framebuffer holds. No server to wait for; no goal of its own."""),
 thread of its own on the Xvfb display, whose refresh SDL reports as
 {r.context('latency.json', 'refresh_rate_hz', '?')} Hz. The benchmark thread posts an SDL mouse
 press and release on a grid cell into SDL's event queue and waits until the display server has
-copied the first frame presented after the drawing surface handled the press (the present itself
-returns once the server has been asked to copy it); the time from posting to that moment is one
+copied the first frame presented after the drawing surface handled the press (SDL's update of
+the window's framebuffer returns once the server has copied it); the time from posting to that moment is one
 sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
 its event wait. *Right after a present*: the click comes at once after the present of an earlier
 click ended, so pacing must hold the frame back; the goal is one refresh interval."""),
@@ -554,29 +549,6 @@ def wine_click_check(r):
     if drew is None:
         return "not checked in this run."
     return "in this run it drew." if drew else "in this run it **did not** draw."
-
-
-def extra_sections(results):
-    """Rows that a step wrote itself as RESULTS/<name>.rows.json."""
-    added = []
-    for path in sorted(glob.glob(os.path.join(results.folder, "*.rows.json"))):
-        with open(path) as f:
-            data = json.load(f)
-        rows = []
-        for row in data.get("rows", []):
-            goal = row.get("goal") or {}
-            rows.append(Row(row["figure"], (lambda v: lambda r: v)(row.get("value")),
-                            row.get("unit", ""), row.get("digits", 1),
-                            at_most(goal["at_most"]) if "at_most" in goal else None,
-                            (lambda v: lambda r: v)(row.get("compare"))))
-        title = data.get("section", os.path.basename(path)[: -len(".rows.json")])
-        for section in SECTIONS:
-            if section.title == title:
-                section.rows.extend(rows)
-                break
-        else:
-            added.append(Section(title, rows, data.get("method", "")))
-    return added
 
 
 def number(value, digits, unit):
@@ -764,7 +736,7 @@ def main():
         sys.exit("usage: bench/report.py RESULTS_FOLDER OUTPUT.md")
     results = Results(sys.argv[1])
     info = results.keyvalues("run.txt")
-    sections = SECTIONS + [wine_section(results)] + extra_sections(results)
+    sections = SECTIONS + [wine_section(results)]
     text = markdown(results, sections, info)
     with open(sys.argv[2] + ".new", "w") as f:
         f.write(text)

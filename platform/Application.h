@@ -1,20 +1,21 @@
 // The application object: owns SDL, the display and the message loop. It turns SDL events into
-// the program's events and routes them to the main window's controls (a press captures the
-// mouse until every button is released; F11 and Alt+Enter switch between full screen and the
-// window; other keys go to the focused control, or to the window when no control has the focus),
-// runs the idle handler on idle passes while the program is active, paces presents to the display's
-// refresh, and is the one place where an exception escaping a handler or an idle pass is caught and
-// shown.
+// the program's events and hands them to the message boxes or the main window's controls
+// (platform/EventRouter.h) after F11 and Alt+Enter, which switch between full screen and the
+// window whatever has the focus, runs the idle handler on idle passes while the program is active,
+// at most once per refresh (platform/FramePacing.h), wakes for the focused control's caret, and
+// is the one place where an exception escaping a handler or an idle pass is caught and shown.
 #pragma once
 
 #include "platform/Display.h"
 #include "platform/Event.h"
+#include "platform/EventRouter.h"
+#include "platform/FramePacing.h"
+#include "platform/HangUp.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxQueue.h"
 #include "platform/Redraw.h"
 #include "platform/Window.h"
 
-#include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,7 +72,6 @@ public:
     void deliver(const Event& event);
     // One idle pass: the idle handler runs when enabled and the program is active.
     void idlePass();
-    bool isActive() const { return m_active; }
     void setIdleHandler(IdleHandler* handler) { m_idleHandler = handler; }
 
     // Something on screen changed; the next idle pass composes and presents that area.
@@ -102,39 +102,33 @@ public:
     // Runs `action`, catching and showing any exception it throws.
     void guarded(const std::function<void()>& action);
     void showMessage(const std::string& message);
-    const MessageBox* messageBox() const {
-        return m_messageBoxes.empty() ? nullptr : &m_messageBoxes.front();
-    }
+    const MessageBox* messageBox() const { return m_messageBoxes.shown(); }
 
 private:
     void waitAndDispatch();
-    void routeMouseButton(const MouseButtonEvent& event);
     void routeEvent(const Event& event);
     void updateTextInput();
-    std::chrono::microseconds frameInterval() const;
+    // The focused control while it shows a blinking caret and the program is active.
+    Control* blinkingControl() const;
 
     std::string m_title;
     std::unique_ptr<SdlSession> m_sdl;
-    void (*m_previousHangUpHandler)(int) = nullptr;
+    HangUpAsTerminate m_hangUp;
     Display m_display;
     MainWindow* m_window = nullptr;
     IdleHandler* m_idleHandler = nullptr;
-    std::deque<MessageBox> m_messageBoxes;
+    MessageBoxQueue m_messageBoxes;
+    EventRouter m_router;
+    FramePacing m_pacing;
     std::function<std::optional<Point>()> m_pointerReader;
 
-    Control* m_capture = nullptr;
-    unsigned m_buttonsDown = 0;
-    Control* m_lastPressed = nullptr;
     Point m_lastPointer;
     bool m_active = true;
     Redraw m_redraw;
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
-    bool m_keyTaken = false; // the last key went to a message box or switched the presentation
-    bool m_caretShown = true;
-    std::chrono::steady_clock::time_point m_lastPresent{};
-    std::chrono::steady_clock::time_point m_nextBlink{};
+    bool m_switchTookKey = false; // the last key switched between full screen and the window
 };
 
 } // namespace platform

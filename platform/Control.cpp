@@ -84,10 +84,40 @@ void Control::invalidate(Rect area) {
         root->m_invalidationHandler(area.translated(screenPosition()));
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds kCaretBlink{500};
+
+} // namespace
+
+std::optional<std::chrono::steady_clock::time_point> Control::nextCaretChange() const {
+    if (!wantsCaret())
+        return std::nullopt;
+    return m_nextCaretChange;
+}
+
+void Control::advanceCaret(std::chrono::steady_clock::time_point now) {
+    if (!wantsCaret() || now < m_nextCaretChange)
+        return;
+    m_caretShown = !m_caretShown;
+    m_nextCaretChange = now + kCaretBlink;
+    setCaretPhase(m_caretShown);
+}
+
+void Control::restartCaretBlink() {
+    if (!wantsCaret())
+        return;
+    m_caretShown = true;
+    m_nextCaretChange = std::chrono::steady_clock::now() + kCaretBlink;
+    setCaretPhase(true);
+}
+
 void Control::dispatchFocusChange(bool focused) {
     if (focused == m_hasFocus)
         return;
     m_hasFocus = focused;
+    if (focused)
+        restartCaretBlink();
     focusChangeEvent();
     invalidate();
 }

@@ -7,6 +7,7 @@
 #include "platform/Event.h"
 #include "platform/Pixels.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,13 +89,25 @@ public:
     void dispatchMouseMove(const MouseMoveEvent& event) { mouseMoveEvent(event); }
     void dispatchDoubleClick() { doubleClickEvent(); }
     void dispatchWheel(const WheelEvent& event) { wheelEvent(event); }
-    void dispatchKeyDown(const KeyEvent& event) { keyDownEvent(event); }
-    void dispatchTextInput(const TextInputEvent& event) { textInputEvent(event); }
+    // A key or typed text shows the caret anew, before the control handles it.
+    void dispatchKeyDown(const KeyEvent& event) {
+        restartCaretBlink();
+        keyDownEvent(event);
+    }
+    void dispatchTextInput(const TextInputEvent& event) {
+        restartCaretBlink();
+        textInputEvent(event);
+    }
     void dispatchFocusChange(bool focused);
 
     // Whether this control shows a blinking caret while it has the focus.
     virtual bool wantsCaret() const { return false; }
     virtual void setCaretPhase(bool shown) { (void)shown; }
+    // The caret blinks: shown for half a second, hidden for half a second, shown anew when the
+    // control gets the focus, a key or text. When its look next changes (nothing for a control
+    // without a caret), and the change made once that time has come.
+    std::optional<std::chrono::steady_clock::time_point> nextCaretChange() const;
+    void advanceCaret(std::chrono::steady_clock::time_point now);
 
 protected:
     virtual void paint(const PixelTarget& target, Point origin, Rect clip) const;
@@ -109,6 +122,7 @@ protected:
 
 private:
     void adopt(std::unique_ptr<Control> child);
+    void restartCaretBlink();
 
     Control* m_parent = nullptr;
     std::vector<std::unique_ptr<Control>> m_children;
@@ -119,6 +133,8 @@ private:
     FocusPolicy m_focusPolicy = FocusPolicy::NoFocus;
     bool m_hasFocus = false;
     std::function<void(Rect)> m_invalidationHandler;
+    bool m_caretShown = true;
+    std::chrono::steady_clock::time_point m_nextCaretChange{};
 };
 
 // A plain rectangle of one colour that holds other controls.
