@@ -18,7 +18,9 @@ constexpr auto pollPause = 100ms;
 constexpr const char* editorTitle = "^Pelkar_Editor$";
 
 std::string displayName(int display) {
-    return ":" + std::to_string(display);
+    std::string name = ":"; // appended, not added: GCC 12 warns about ":" + a string
+    name += std::to_string(display);
+    return name;
 }
 
 // The number after `label` in `text`, such as "Width:" in xwininfo's output.
