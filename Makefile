@@ -13,11 +13,14 @@
 # level tool's map formats).
 RUN_PACKAGES       := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev \
                       fonts-dejavu-core libpng-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev
+# The editor in a window of its own under a window manager (openbox, read back with wmctrl), and
+# real display-mode switches under Xorg with the dummy video driver (read back with xrandr).
+WINDOW_TEST_PACKAGES := openbox xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils wmctrl
 # The tests: GoogleTest, real windows under Xvfb driven by xdotool and read by ImageMagick,
 # clang's libFuzzer, strace and git for the command-line tests, the real Tiled (tiled,
 # tmxrasterizer) that opens the level tool's maps.
 TEST_PACKAGES      := libgtest-dev libgmock-dev xvfb xdotool x11-utils imagemagick clang \
-                      libclang-rt-14-dev strace git tiled
+                      libclang-rt-14-dev strace git tiled $(WINDOW_TEST_PACKAGES)
 # The install step's checks and the Debian package.
 PACKAGING_PACKAGES := desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db \
                       groff dpkg-dev fakeroot file lintian

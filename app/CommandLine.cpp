@@ -9,8 +9,11 @@ const char kHelpText[] =
     "Edit tile levels of 24 x 11 cells, full screen. With FILE, start with that level loaded;\n"
     "the name field then holds FILE's full path, so Save writes it back there.\n"
     "\n"
+    "      --window   start in a window instead of full screen\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
+    "\n"
+    "F11 or Alt+Enter switches between full screen and the window at any time.\n"
     "\n"
     "Levels are kept in the program's folder; an installed copy keeps them in\n"
     "$XDG_DATA_HOME/pelkar-editor/levels (~/.local/share/pelkar-editor/levels).\n";
@@ -25,6 +28,7 @@ std::string VersionText() {
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
                              const std::filesystem::path& startFolder) {
     std::vector<std::string_view> files;
+    OpenIn openIn = OpenIn::FullScreen;
     bool optionsEnded = false;
     for (const std::string_view argument : arguments) {
         const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
@@ -32,6 +36,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
             files.push_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
+        } else if (argument == "--window") {
+            openIn = OpenIn::Window;
         } else if (argument == "--help") {
             return {StartAction::ShowHelp, std::nullopt, {}};
         } else if (argument == "--version") {
@@ -49,6 +55,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
                     "'"};
     }
     CommandLine line;
+    line.openIn = openIn;
     if (!files.empty()) {
         // The name is UTF-8 (as-is bytes on POSIX, converted on Windows).
         const std::u8string name(files.front().begin(), files.front().end());

@@ -20,10 +20,14 @@ enum class StartAction {
     RefuseUsage, // print `error` and kUsageHint to standard error, exit 2
 };
 
+// How the editor opens: full screen, or with --window in a window of the desktop.
+enum class OpenIn { FullScreen, Window };
+
 struct CommandLine {
     StartAction action = StartAction::Edit;
     std::optional<std::filesystem::path> file; // absolute
     std::string error;                         // for RefuseUsage
+    OpenIn openIn = OpenIn::FullScreen;
 };
 
 // The arguments after the program name. An argument starting with '-' (other than "-" itself)

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     platform::SetFailureReportTitle(app::kApplicationTitle);
     try {
         platform::Application application(app::kApplicationTitle);
+        if (line.openIn == app::OpenIn::Window)
+            application.display().setPresentation(platform::Presentation::Window);
         app::TForm1 form1(application);
         if (line.file)
             form1.loadAtStart(*line.file);

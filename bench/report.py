@@ -482,6 +482,30 @@ the full field; the step that puts the text back is not timed. The goal is one r
 `bench/level_bench` (wall-clock time) works on real files in a temporary folder; a save includes
 its fsync calls, so it measures the disk as much as the code."""),
 
+    Section("The editor in a window", [
+        Row("Start to first frame with --window (median)",
+            keyvalue("startup-window.txt", "frame_median_ms"), "ms", 1,
+            compare=keyvalue("startup-window.txt", "versus_frame_median_ms")),
+        Row("  --window / full screen", keyvalue("startup-window.txt", "frame_ratio"), "×", 2,
+            at_most(1.05)),
+        Row("Resizing: sizes asked for, one a refresh", keyvalue("resize-window.txt", "sizes_asked"),
+            "", 0),
+        Row("  sizes the window was composed at", keyvalue("resize-window.txt", "sizes_composed"),
+            "", 0),
+        Row("  most compositions for one size",
+            keyvalue("resize-window.txt", "most_compositions_for_one_size"), "", 0, at_most(1)),
+        Row("  the editor's CPU while resizing", keyvalue("resize-window.txt", "cpu_percent"), "%",
+            1),
+    ], method="""
+`bench/process_probe startup --versus` starts the editor with `--window` and full screen in turn
+on the same 800x600 Xvfb (no window manager: the window opens at 800x600 at (0, 0)) and times each
+start to its first frame (the pixel at (16, 11) turns grey); the comparison column is full screen.
+`bench/resize_bench` runs the editor in its own process in a window and resizes the window from a
+second X connection, as a window manager does, one size a refresh from 800x600 to 1600x1200 and
+back, with the editor's loop steps in between; a one-pixel control at the picture's corner counts
+the compositions of the whole screen for each size the window had, and the process's CPU time
+over the drag is given in percent of one core."""),
+
     Section("Command-line tool", [
         Row("check, 10,000 level files", gbench("tool.json", "BM_CheckTenThousandLevels", scale=MS),
             "ms", 1),

@@ -25,6 +25,11 @@ bool TakeQueuedEvent(SDL_Event& event) {
 
 } // namespace
 
+bool IsPresentationSwitch(const KeyEvent& key) {
+    return key.key == Key::F11 ||
+           (key.key == Key::Enter && HasModifier(key.modifiers, Modifier::Alt));
+}
+
 void ReportOutOfMemory(const std::string& title) {
     std::fputs(title.c_str(), stderr);
     std::fputs(": Out of memory\n", stderr);
@@ -178,6 +183,19 @@ void Application::deliver(const Event& event) {
             }
         }
         invalidate(m_messageBoxes.handle(event));
+        return;
+    }
+    // The switch between full screen and the window takes its key whole, as a box does: the text
+    // it may type goes nowhere. The next key or press ends that.
+    if (std::holds_alternative<TextInputEvent>(event) && m_switchTookKey)
+        return;
+    if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event))
+        m_switchTookKey = false;
+    if (const auto* key = std::get_if<KeyEvent>(&event); key && IsPresentationSwitch(*key)) {
+        // Before any control: whatever has the focus, the switch types and does nothing else.
+        m_switchTookKey = true;
+        guarded([&] { m_display.togglePresentation(); });
+        invalidate();
         return;
     }
     routeEvent(event);

@@ -1,6 +1,7 @@
 // The application object: owns SDL, the display and the message loop. It turns SDL events into
 // the program's events and hands them to the message boxes or the main window's controls
-// (platform/EventRouter.h), runs the idle handler on idle passes while the program is active,
+// (platform/EventRouter.h) after F11 and Alt+Enter, which switch between full screen and the
+// window whatever has the focus, runs the idle handler on idle passes while the program is active,
 // at most once per refresh (platform/FramePacing.h), wakes for the focused control's caret, and
 // is the one place where an exception escaping a handler or an idle pass is caught and shown.
 #pragma once
@@ -44,6 +45,10 @@ public:
 };
 
 enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1, OutOfMemory = 1 };
+
+// F11, or Enter with Alt held: the keys that switch between full screen and the window, whatever
+// has the focus (not while a message box is shown: its keys are its own).
+bool IsPresentationSwitch(const KeyEvent& key);
 
 // Tells the user on standard error that memory ran out, needing no memory itself.
 void ReportOutOfMemory(const std::string& title);
@@ -125,6 +130,7 @@ private:
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
+    bool m_switchTookKey = false; // the last key switched between full screen and the window
 };
 
 } // namespace platform

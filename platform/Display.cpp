@@ -26,17 +26,20 @@ struct Display::State {
     CursorPointer cursor;
     SDL_Surface* surface = nullptr; // the window's framebuffer as last seen; owned by the window
     Size surfaceSize;
-    // The window was switched since: SDL makes its framebuffer anew, which may come back at the
-    // same address and size with none of the pixels.
-    bool windowSwitched = false;
     // Composed straight into the framebuffer: 16-bit RGB565 at scale 1. Otherwise the picture is
     // composed into `picture`, then converted through `colours` (each RGB565 value as the
     // framebuffer's pixel value) and scaled into the framebuffer.
     bool direct = false;
     Bitmap picture;
     std::vector<std::uint32_t> colours;
-    std::optional<DisplayMode> mode; // the mode chosen when the window opened
+    std::optional<DisplayMode> mode; // the mode chosen when the window last went full screen
     bool fullScreenPending = false;  // switch to full screen after the next present
+    // Switched between full screen and the window since the last present: whatever the
+    // framebuffer holds, the next frame composes all of it.
+    bool switched = false;
+    // Where the window and its frame were when the window last left the desktop: the frame's
+    // top-left corner and the window's size.
+    std::optional<Rect> windowPlace;
 };
 
 Display::Display() : m_state(std::make_unique<State>()), m_calls(&DisplayCalls::Sdl()) {}
@@ -73,7 +76,8 @@ std::string ModeFailureMessage() {
 bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode) {
     const SDL_DisplayMode request{0, mode.width, mode.height, 0, nullptr};
     SDL_DisplayMode closest{};
-    return SDL_GetClosestDisplayMode(0, &request, &closest) != nullptr &&
+    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
+    return SDL_GetClosestDisplayMode(displayIndex, &request, &closest) != nullptr &&
            SDL_SetWindowDisplayMode(window, &closest) == 0 &&
            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
@@ -99,6 +103,42 @@ bool VideoReachesADisplay() {
         names.remove_prefix(std::min(comma + 1, names.size()));
     }
     return false;
+}
+
+// The top-left corner of the display's screen, in desktop coordinates.
+Point DisplayOrigin(int displayIndex) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(displayIndex, &bounds) != 0)
+        return {0, 0};
+    return {bounds.x, bounds.y};
+}
+
+// The part of the desktop a window may cover: all of it but panels and docks.
+Rect UsableArea(int displayIndex) {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(displayIndex, &area) != 0 &&
+        SDL_GetDisplayBounds(displayIndex, &area) != 0) {
+        ReportFailure(PlatformFailure::DesktopArea, SDL_GetError());
+        return {0, 0, kPictureSize.width, kPictureSize.height};
+    }
+    return {area.x, area.y, area.w, area.h};
+}
+
+// The window manager's frame around the window as SDL knows it now: left and top.
+Point FrameCorner(SDL_Window* window) {
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0)
+        return {0, 0};
+    return {left, top};
+}
+
+// A window on the desktop: resizable, with the window manager's decorations, never smaller than
+// the picture.
+void MakeDesktopWindow(SDL_Window* window) {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window, kPictureSize.width, kPictureSize.height);
 }
 
 // Writes the picture's rows `area` converted and scaled into the framebuffer, `Bytes` bytes per
@@ -148,7 +188,13 @@ void Display::open(const std::string& title) {
     SDL_DisplayMode desktop{};
     const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
                              desktop.w == chosen->width && desktop.h == chosen->height;
-    if (desktopFits) {
+    if (m_presentation == Presentation::Window) {
+        const Rect place = OpeningWindowPlace(UsableArea(0));
+        window.reset(SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
+        if (window)
+            MakeDesktopWindow(window.get());
+    } else if (desktopFits) {
         // The desktop already has the size wanted: a window covering it shows the first frame
         // at once, and becomes full screen right after that frame (asking the window manager
         // for full screen can take a tenth of a second).
@@ -156,12 +202,15 @@ void Display::open(const std::string& title) {
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
         m_state->fullScreenPending = window != nullptr;
     } else if (chosen) {
-        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      chosen->width, chosen->height, SDL_WINDOW_HIDDEN));
+        // Without a window manager nothing moves the window when the mode changes: it starts at
+        // the screen's top-left corner, where the screen of the smaller mode begins.
+        const Point origin = DisplayOrigin(0);
+        window.reset(SDL_CreateWindow(title.c_str(), origin.x, origin.y, chosen->width,
+                                      chosen->height, SDL_WINDOW_HIDDEN));
         if (window && !EnterFullScreen(window.get(), *chosen))
             window.reset();
     }
-    if (!window) {
+    if (!window && m_presentation == Presentation::FullScreen) {
         // A desktop that cannot switch modes still gives a full-screen window at its own size.
         window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       kPictureSize.width, kPictureSize.height,
@@ -186,6 +235,78 @@ void Display::close() {
     m_state->window.reset();
     m_state->surface = nullptr;
     m_state->fullScreenPending = false;
+}
+
+void Display::setPresentation(Presentation presentation) {
+    if (presentation == m_presentation)
+        return;
+    if (isOpen()) {
+        m_state->fullScreenPending = false;
+        if (presentation == Presentation::Window)
+            enterWindow();
+        else
+            enterFullScreen();
+        m_state->switched = true;
+        SDL_RaiseWindow(m_state->window.get());
+    }
+    m_presentation = presentation;
+}
+
+void Display::enterWindow() {
+    SDL_Window* window = m_state->window.get();
+    // Leaving exclusive full screen gives the desktop its own mode back.
+    if (SDL_SetWindowFullscreen(window, 0) != 0)
+        throw std::runtime_error(ModeFailureMessage());
+    MakeDesktopWindow(window);
+    if (!m_state->windowPlace) {
+        const Rect place =
+            OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window))));
+        SDL_SetWindowSize(window, place.width, place.height);
+        SDL_SetWindowPosition(window, place.x, place.y);
+        return;
+    }
+    // SDL places the window by its inside, taking off the frame it knows of; right after full
+    // screen it knows of none yet, so the frame would come on top and the window creep by it on
+    // every switch. Asked for so that SDL asks the server for the frame's old corner either way.
+    const Rect place = *m_state->windowPlace;
+    const Point frame = FrameCorner(window);
+    SDL_SetWindowSize(window, place.width, place.height);
+    SDL_SetWindowPosition(window, place.x + frame.x, place.y + frame.y);
+}
+
+void Display::enterFullScreen() {
+    SDL_Window* window = m_state->window.get();
+    if (m_presentation == Presentation::Window) {
+        Rect place;
+        SDL_GetWindowPosition(window, &place.x, &place.y);
+        SDL_GetWindowSize(window, &place.width, &place.height);
+        const Point frame = FrameCorner(window);
+        m_state->windowPlace =
+            Rect{place.x - frame.x, place.y - frame.y, place.width, place.height};
+    }
+
+    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
+    const std::vector<DisplayMode> modes = ListModes(displayIndex);
+    const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
+    SDL_DisplayMode desktop{};
+    const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(displayIndex, &desktop) == 0 &&
+                             desktop.w == chosen->width && desktop.h == chosen->height;
+    bool entered = false;
+    if (chosen) {
+        // As at start: the window covers the screen of the mode it switches to from its top-left
+        // corner, which nothing else sees to without a window manager.
+        const Point origin = DisplayOrigin(displayIndex);
+        SDL_SetWindowSize(window, chosen->width, chosen->height);
+        SDL_SetWindowPosition(window, origin.x, origin.y);
+        entered = desktopFits && FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs
+                      ? SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0
+                      : EnterFullScreen(window, *chosen);
+    }
+    if (!entered)
+        entered = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (!entered)
+        throw std::runtime_error(ModeFailureMessage());
+    m_state->mode = chosen;
 }
 
 void Display::setIcon(const Image& icon) {
@@ -240,8 +361,7 @@ Display::SurfaceState Display::checkSurface() {
     if (!surface)
         return SurfaceState::Unchanged;
     const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->surface && surfaceSize == m_state->surfaceSize &&
-        !m_state->windowSwitched)
+    if (surface == m_state->surface && surfaceSize == m_state->surfaceSize && !m_state->switched)
         return SurfaceState::Unchanged;
 
     // Everything the new framebuffer needs is made before any state changes, so that a failed
@@ -265,7 +385,7 @@ Display::SurfaceState Display::checkSurface() {
         m_state->surface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
     m_state->surface = surface;
     m_state->surfaceSize = surfaceSize;
-    m_state->windowSwitched = false;
+    m_state->switched = false;
     m_state->direct = direct;
     m_state->picture = std::move(picture);
     m_state->colours = std::move(colours);
@@ -361,9 +481,10 @@ bool Display::composesInPlace() const {
 void Display::completeFullScreen() {
     if (!m_state->fullScreenPending)
         return;
-    // The window keeps covering the screen should the switch be refused.
+    // The window keeps covering the screen should the switch be refused. SDL makes the
+    // framebuffer anew, which can come back at the same address and size without its pixels.
     m_state->fullScreenPending = false;
-    m_state->windowSwitched = true;
+    m_state->switched = true;
     if (FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs)
         SDL_SetWindowFullscreen(m_state->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     else

@@ -1,8 +1,8 @@
-// The full-screen window the 800 x 600 picture is shown in. Switches to the chosen display mode,
-// owns the SDL window and presents composed pictures through the window's own framebuffer. When
-// the window is larger than the picture, the picture is centred and scaled by the largest whole
-// factor that fits, with black around it; pointer positions are mapped back into picture
-// coordinates.
+// The window the 800 x 600 picture is shown in, full screen or on the desktop. Switches to the
+// chosen display mode, owns the SDL window, switches between full screen and the window, and
+// presents composed pictures through the window's own framebuffer. When the window is larger than
+// the picture, the picture is centred and scaled by the largest whole factor that fits, with black
+// around it; pointer positions are mapped back into picture coordinates.
 #pragma once
 
 #include "platform/DisplayMode.h"
@@ -22,6 +22,10 @@ namespace platform {
 
 class DisplayCalls;
 
+// How the picture is shown: over the whole screen, switching the display mode as the mode choice
+// says, or in a resizable window on the desktop as it is.
+enum class Presentation { FullScreen, Window };
+
 class Display {
 public:
     Display();
@@ -29,8 +33,9 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Switches to full screen; throws std::runtime_error with "Display mode cannot be changed
-    // (800x600 16bit)" when no full-screen window can be had.
+    // Opens the window as presentation() says: full screen, or a window of its own on the desktop.
+    // Throws std::runtime_error with "Display mode cannot be changed (800x600 16bit)" when no
+    // window can be had.
     void open(const std::string& title);
     void close();
     bool isOpen() const;
@@ -39,6 +44,16 @@ public:
     // The 32 x 32 arrow cursor: black and white pixels of `shape` are drawn, transparent ones not.
     // Made once there is a window; one that cannot be made is told through ReportFailure.
     void setCursor(const Image& shape, Point hotSpot);
+
+    // Before open(), how the window opens; while it is open, switches to that presentation. Leaving
+    // full screen gives the desktop its own mode back; the window gets the place it had last, or
+    // OpeningWindowPlace the first time. The next frame is composed whole.
+    void setPresentation(Presentation presentation);
+    Presentation presentation() const { return m_presentation; }
+    void togglePresentation() {
+        setPresentation(m_presentation == Presentation::FullScreen ? Presentation::Window
+                                                                   : Presentation::FullScreen);
+    }
 
     PictureMapping mapping() const { return m_mapping; }
     // Frames per second of the display, kDefaultRefreshRate when it does not tell.
@@ -82,7 +97,11 @@ private:
     bool show(std::span<const Rect> areas);
 
     std::unique_ptr<State> m_state;
+    void enterFullScreen();
+    void enterWindow();
+
     DisplayCalls* m_calls;
+    Presentation m_presentation = Presentation::FullScreen;
     PictureMapping m_mapping;
     int m_refreshRate = kDefaultRefreshRate;
 };

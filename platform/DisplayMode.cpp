@@ -56,4 +56,13 @@ std::optional<Point> PictureMapping::toPicture(Point windowPosition) const {
     return picture;
 }
 
+Rect OpeningWindowPlace(Rect usable) {
+    const int scale = std::max(
+        1, std::min(usable.width / kPictureSize.width, usable.height / kPictureSize.height));
+    const Size size{kPictureSize.width * scale, kPictureSize.height * scale};
+    // A desktop smaller than the picture gets the window from its top-left corner.
+    return {usable.x + std::max(0, (usable.width - size.width) / 2),
+            usable.y + std::max(0, (usable.height - size.height) / 2), size.width, size.height};
+}
+
 } // namespace platform

@@ -40,4 +40,9 @@ struct PictureMapping {
     std::optional<Point> toPicture(Point windowPosition) const;
 };
 
+// Where the editor's window opens on a desktop whose usable area (desktop coordinates, without
+// panels and docks) is `usable`: 800 x 600 times the largest whole factor that fits, at least 1,
+// centred in that area.
+Rect OpeningWindowPlace(Rect usable);
+
 } // namespace platform

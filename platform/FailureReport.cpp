@@ -14,12 +14,14 @@ struct FailureRow {
     const char* what;
 };
 
-constexpr std::array<FailureRow, 4> kFailures{{
+constexpr std::array<FailureRow, 6> kFailures{{
     {PlatformFailure::TextRendering, "Text cannot be drawn"},
     {PlatformFailure::WindowIcon, "The window icon cannot be set"},
     {PlatformFailure::Cursor, "The cursor cannot be set"},
     {PlatformFailure::ProgramFolder,
      "The program's folder cannot be found; the current folder stands in for it"},
+    {PlatformFailure::DesktopArea,
+     "The desktop's size cannot be read; the window opens at 800x600"},
 }};
 
 // Set once at start, before anything can fail.

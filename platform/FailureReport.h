@@ -7,7 +7,7 @@
 
 namespace platform {
 
-enum class PlatformFailure { TextRendering, WindowIcon, Cursor, ProgramFolder };
+enum class PlatformFailure { TextRendering, WindowIcon, Cursor, ProgramFolder, DesktopArea };
 
 // The title that starts every report (the application's, which the program sets at start);
 // without one a report starts with what failed.

@@ -49,6 +49,8 @@ Key TranslateKey(SDL_Keycode code) {
         return Key::Insert;
     case SDLK_DELETE:
         return Key::Delete;
+    case SDLK_F11:
+        return Key::F11;
     default:
         break;
     }
@@ -146,6 +148,8 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
             return ExposeEvent{ExposeKind::Repaint};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             return ExposeEvent{ExposeKind::SurfaceRecreated};
+        case SDL_WINDOWEVENT_CLOSE: // the close button, Alt+F4, the window manager's close
+            return QuitEvent{};
         default:
             return std::nullopt;
         }

@@ -16,6 +16,7 @@ struct Row {
     StartAction action;
     const char* file;  // expected absolute file, nullptr for none
     const char* error; // expected error, nullptr for none
+    app::OpenIn openIn = app::OpenIn::FullScreen;
 };
 
 TEST(CommandLine, EachFormOfTheLineGivesItsActionFileAndError) {
@@ -53,6 +54,24 @@ TEST(CommandLine, EachFormOfTheLineGivesItsActionFileAndError) {
          StartAction::RefuseUsage,
          nullptr,
          "pelkar-editor: unrecognized option '--he'"},
+        {"window", {"--window"}, StartAction::Edit, nullptr, nullptr, app::OpenIn::Window},
+        {"window after the file, given twice",
+         {"a.pkr", "--window", "--window"},
+         StartAction::Edit,
+         "/start/here/a.pkr",
+         nullptr,
+         app::OpenIn::Window},
+        {"after --, --window is a file",
+         {"--", "--window"},
+         StartAction::Edit,
+         "/start/here/--window",
+         nullptr},
+        {"help wins over window", {"--window", "--help"}, StartAction::ShowHelp, nullptr, nullptr},
+        {"an abbreviation of window is not accepted",
+         {"--win"},
+         StartAction::RefuseUsage,
+         nullptr,
+         "pelkar-editor: unrecognized option '--win'"},
         {"two files",
          {"a.pkr", "b.pkr"},
          StartAction::RefuseUsage,
@@ -63,6 +82,9 @@ TEST(CommandLine, EachFormOfTheLineGivesItsActionFileAndError) {
         SCOPED_TRACE(row.name);
         const app::CommandLine line = app::ParseCommandLine(row.arguments, "/start/here");
         EXPECT_EQ(line.action, row.action);
+        if (row.action == StartAction::Edit) {
+            EXPECT_EQ(line.openIn, row.openIn);
+        }
         if (row.file) {
             ASSERT_TRUE(line.file.has_value());
             EXPECT_EQ(line.file->string(), row.file);

@@ -260,6 +260,8 @@ const Case kCases[] = {
     {"first digit", KeyDown(SDLK_0), "key 48"},
     {"last digit", KeyDown(SDLK_9), "key 57"},
     {"a key no control reacts to", KeyDown(SDLK_F1), "key 0"},
+    {"F11, the switch between full screen and the window", KeyDown(SDLK_F11), "key 122"},
+    {"Enter with Alt, the same switch", KeyDown(SDLK_RETURN, KMOD_LALT), "key 13+alt"},
     {"Shift and Control on either side", KeyDown(SDLK_c, KMOD_RSHIFT | KMOD_LCTRL),
      "key 67+shift+control"},
     {"Alt", KeyDown(SDLK_x, KMOD_RALT), "key 88+alt"},
@@ -279,6 +281,8 @@ const Case kCases[] = {
     {"window moved", WindowEvent(SDL_WINDOWEVENT_MOVED), "nothing"},
     {"pointer left the window", WindowEvent(SDL_WINDOWEVENT_LEAVE), "nothing"},
     {"quit", OfType(SDL_QUIT), "quit"},
+    {"the window closed by its close button or the window manager",
+     WindowEvent(SDL_WINDOWEVENT_CLOSE), "quit"},
     {"a joystick", OfType(SDL_JOYAXISMOTION), "nothing"},
     {"a dropped file", OfType(SDL_DROPFILE), "nothing"},
 };

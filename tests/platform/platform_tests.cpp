@@ -84,6 +84,63 @@ TEST(PictureMapping, MapsWindowPositionsBackAndRefusesTheBlackBorder) {
     EXPECT_EQ(mapping.toPicture({600, 120 + 1200}), std::nullopt);
 }
 
+// The window's own sizes, as a user may make them: the scale, where the picture lands, and where
+// its corners and the pixels just outside them map.
+TEST(PictureMapping, WindowSizesGiveTheScaleOriginAndCornerMapping) {
+    struct Row {
+        Size window;
+        int scale;
+        Point origin;
+    };
+    const Row rows[] = {
+        {{800, 600}, 1, {0, 0}},      {{1599, 1199}, 1, {399, 299}}, {{1600, 1200}, 2, {0, 0}},
+        {{2000, 1300}, 2, {200, 50}}, {{3840, 2160}, 3, {720, 180}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.window.width << "x" << row.window.height);
+        const PictureMapping mapping = PictureMapping::ForWindow(row.window);
+        EXPECT_EQ(mapping.scale, row.scale);
+        EXPECT_EQ(mapping.offset, row.origin);
+        const int right = row.origin.x + 800 * row.scale - 1; // last window pixel of the picture
+        const int bottom = row.origin.y + 600 * row.scale - 1;
+        EXPECT_EQ(mapping.toPicture(row.origin), (Point{0, 0}));
+        EXPECT_EQ(mapping.toPicture({right, row.origin.y}), (Point{799, 0}));
+        EXPECT_EQ(mapping.toPicture({row.origin.x, bottom}), (Point{0, 599}));
+        EXPECT_EQ(mapping.toPicture({right, bottom}), (Point{799, 599}));
+        // The last window pixel of the first picture pixel.
+        EXPECT_EQ(mapping.toPicture({row.origin.x + row.scale - 1, row.origin.y + row.scale - 1}),
+                  (Point{0, 0}));
+        EXPECT_EQ(mapping.toPicture({row.origin.x - 1, row.origin.y}), std::nullopt);
+        EXPECT_EQ(mapping.toPicture({row.origin.x, row.origin.y - 1}), std::nullopt);
+        EXPECT_EQ(mapping.toPicture({right + 1, bottom}), std::nullopt);
+        EXPECT_EQ(mapping.toPicture({right, bottom + 1}), std::nullopt);
+    }
+}
+
+// Where the window opens: 800 x 600 times the largest whole factor that fits the usable desktop
+// area, centred in it.
+TEST(OpeningWindowPlace, LargestWholeFactorThatFitsTheUsableAreaCentred) {
+    struct Row {
+        Rect usable;
+        Rect expected;
+    };
+    const Row rows[] = {
+        {{0, 0, 1920, 1080}, {560, 240, 800, 600}},
+        {{0, 0, 3840, 2160}, {720, 180, 2400, 1800}},     // a 4K desktop: three times
+        {{0, 0, 3840, 1760}, {1120, 280, 1600, 1200}},    // less a tall dock: twice
+        {{0, 28, 1600, 1172}, {400, 314, 800, 600}},      // a panel on top: 1200 does not fit
+        {{0, 0, 1600, 1200}, {0, 0, 1600, 1200}},         // just fits twice
+        {{1920, 0, 2560, 1440}, {2400, 120, 1600, 1200}}, // a second monitor
+        {{0, 0, 800, 600}, {0, 0, 800, 600}},
+        {{0, 0, 640, 480}, {0, 0, 800, 600}}, // too small: the picture's size, from the corner
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.usable.x << "," << row.usable.y << " "
+                                        << row.usable.width << "x" << row.usable.height);
+        EXPECT_EQ(OpeningWindowPlace(row.usable), row.expected);
+    }
+}
+
 TEST(MessageBoxText, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {
     struct Row {
         const char* message;
@@ -293,6 +350,97 @@ TEST_F(Routing, MessageBoxClosesByOkButtonEscapeAndSpaceButNotOtherKeys) {
     press(middle);
     release(middle);
     EXPECT_EQ(application.messageBox(), nullptr);
+}
+
+// A control that takes the focus and records the keys and text it gets; with a caret, as a text
+// field has, or without, as a list has.
+class KeyRecorder : public Control {
+public:
+    explicit KeyRecorder(bool caret) : m_caret(caret) { setFocusPolicy(FocusPolicy::TakesFocus); }
+    std::vector<std::string> log;
+    bool wantsCaret() const override { return m_caret; }
+
+protected:
+    void keyDownEvent(const KeyEvent& event) override {
+        log.push_back("key " + std::to_string(static_cast<int>(event.key)));
+    }
+    void textInputEvent(const TextInputEvent& event) override {
+        log.push_back("text " + event.text);
+    }
+
+private:
+    bool m_caret;
+};
+
+// F11 and Alt+Enter switch between full screen and the window before any control sees them,
+// whatever has the focus, and the text they may type goes nowhere; other keys go on as before.
+// While the box is shown, every key is the box's.
+TEST_F(Routing, PresentationSwitchKeysInEveryFocusState) {
+    auto& field = window.addChild<KeyRecorder>(true);
+    field.setPosition({300, 500});
+    field.setSize({150, 20});
+    auto& list = window.addChild<KeyRecorder>(false);
+    list.setPosition({300, 340});
+    list.setSize({150, 150});
+    enum class Focus { Nothing, Field, List, MessageBox };
+    constexpr Modifiers alt = static_cast<unsigned>(Modifier::Alt);
+    constexpr Modifiers shift = static_cast<unsigned>(Modifier::Shift);
+    constexpr Modifiers control = static_cast<unsigned>(Modifier::Control);
+    struct Row {
+        Focus focus;
+        KeyEvent key;
+        bool switches;
+    };
+    std::vector<Row> rows;
+    for (Focus focus : {Focus::Nothing, Focus::Field, Focus::List, Focus::MessageBox}) {
+        const bool box = focus == Focus::MessageBox;
+        rows.push_back({focus, {Key::F11, 0}, !box});
+        rows.push_back({focus, {Key::F11, shift}, !box});
+        rows.push_back({focus, {Key::Enter, alt}, !box});
+        rows.push_back({focus, {Key::Enter, alt | shift}, !box});
+        rows.push_back({focus, {Key::Enter, 0}, false});
+        rows.push_back({focus, {Key::Enter, control}, false});
+        rows.push_back({focus, {Key::A, alt}, false});
+    }
+    const char* focusNames[] = {"nothing", "field", "list", "message box"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "focus on " << focusNames[static_cast<int>(row.focus)] << ", key "
+                     << static_cast<int>(row.key.key) << " with modifiers " << row.key.modifiers);
+        application.display().setPresentation(Presentation::FullScreen);
+        field.log.clear();
+        list.log.clear();
+        bottom->log.clear();
+        window.setFocusedControl(row.focus == Focus::Field  ? static_cast<Control*>(&field)
+                                 : row.focus == Focus::List ? &list
+                                                            : nullptr);
+        if (row.focus == Focus::MessageBox)
+            application.showMessage("Disk full");
+        application.deliver(row.key);
+        application.deliver(TextInputEvent{"x"});
+        EXPECT_EQ(application.display().presentation(),
+                  row.switches ? Presentation::Window : Presentation::FullScreen);
+        const bool reachesControls = !row.switches && row.focus != Focus::MessageBox;
+        const std::vector<std::string> typed{"key " + std::to_string(static_cast<int>(row.key.key)),
+                                             "text x"};
+        EXPECT_EQ(field.log, reachesControls && row.focus == Focus::Field
+                                 ? typed
+                                 : std::vector<std::string>{});
+        EXPECT_EQ(list.log,
+                  reachesControls && row.focus == Focus::List ? typed : std::vector<std::string>{});
+        EXPECT_TRUE(bottom->log.empty());
+        if (row.focus == Focus::MessageBox) {
+            EXPECT_EQ(application.messageBox() == nullptr, row.key.key == Key::Enter)
+                << "keys are the box's: Enter closes it, with any modifiers";
+        }
+        while (application.messageBox())
+            application.deliver(KeyEvent{Key::Escape, 0});
+    }
+    // A second switch goes back.
+    application.display().setPresentation(Presentation::FullScreen);
+    application.deliver(KeyEvent{Key::F11, 0});
+    application.deliver(KeyEvent{Key::F11, 0});
+    EXPECT_EQ(application.display().presentation(), Presentation::FullScreen);
 }
 
 TEST_F(Routing, QuitStopsEveryFurtherEvent) {

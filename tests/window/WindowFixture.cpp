@@ -26,6 +26,13 @@ std::string displayName(int display) {
     return name;
 }
 
+std::string currentTestFileName() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 bool processAlive(pid_t id) {
     return id > 0 && (::kill(id, 0) == 0 || errno == EPERM);
 }
@@ -37,6 +44,8 @@ std::filesystem::path lockFileOf(int display) {
 std::filesystem::path socketOf(int display) {
     return "/tmp/.X11-unix/X" + std::to_string(display);
 }
+
+} // namespace
 
 // The X server's lock file holds its process id.
 pid_t lockOwner(int display) {
@@ -56,8 +65,6 @@ bool displayInUse(int display) {
     return std::filesystem::exists(socketOf(display), ignored);
 }
 
-// The command that starts the editor's copy: the copy itself, or the program EDITOR_LAUNCHER
-// names with the copy as its argument, such as Wine for the Windows program.
 std::vector<std::string> editorCommand(const std::filesystem::path& copy) {
     const std::string launcher = EDITOR_LAUNCHER;
     if (launcher.empty()) {
@@ -66,14 +73,11 @@ std::vector<std::string> editorCommand(const std::filesystem::path& copy) {
     return {launcher, copy.string()};
 }
 
-std::string currentTestFileName() {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
+void removeServerFiles(int display) {
+    std::error_code ignored;
+    std::filesystem::remove(socketOf(display), ignored);
+    std::filesystem::remove(lockFileOf(display), ignored);
 }
-
-} // namespace
 
 namespace layout {
 
@@ -192,9 +196,7 @@ void EditorWindowTest::TearDown() {
         server->stop(5s);
         // A server that had to be killed leaves its lock and socket behind.
         if (lockOwner(displayNumber) == id) {
-            std::error_code ignored;
-            std::filesystem::remove(socketOf(displayNumber), ignored);
-            std::filesystem::remove(lockFileOf(displayNumber), ignored);
+            removeServerFiles(displayNumber);
         }
         server.reset();
     }

@@ -24,6 +24,15 @@ struct Point {
     int y = 0;
 };
 
+// X servers the tests start: the process that holds a display's lock file (-1 for none), whether a
+// display is taken, and the lock and socket a killed server leaves behind.
+pid_t lockOwner(int display);
+bool displayInUse(int display);
+void removeServerFiles(int display);
+// The command that starts the editor's copy: the copy itself, or the program EDITOR_LAUNCHER
+// names with the copy as its argument, such as Wine for the Windows program.
+std::vector<std::string> editorCommand(const std::filesystem::path& copy);
+
 // Where things are on the editor's 800 x 600 picture.
 namespace layout {
 inline constexpr int pictureWidth = 800;
