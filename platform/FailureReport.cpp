@@ -14,7 +14,7 @@ struct FailureRow {
     const char* what;
 };
 
-constexpr std::array<FailureRow, 6> kFailures{{
+constexpr auto kFailures = std::to_array<FailureRow>({
     {PlatformFailure::TextRendering, "Text cannot be drawn"},
     {PlatformFailure::WindowIcon, "The window icon cannot be set"},
     {PlatformFailure::Cursor, "The cursor cannot be set"},
@@ -22,7 +22,7 @@ constexpr std::array<FailureRow, 6> kFailures{{
      "The program's folder cannot be found; the current folder stands in for it"},
     {PlatformFailure::DesktopArea,
      "The desktop's size cannot be read; the window opens at 800x600"},
-}};
+});
 
 // Set once at start, before anything can fail.
 std::string& ReportTitle() {
