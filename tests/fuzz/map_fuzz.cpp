@@ -17,8 +17,7 @@ std::string ReadTileset(const std::string& source) {
     throw tool::MapFormatError("tileset '" + source + "': File not found");
 }
 
-template <typename Read, typename Write>
-void Check(std::string_view text, Read read, Write write) {
+template <typename Read, typename Write> void Check(std::string_view text, Read read, Write write) {
     level::LevelGrid grid;
     try {
         grid = read(text);
