@@ -1,5 +1,7 @@
 #include "platform/SdlStart.h"
 
+#include "platform/DisplayServerErrors.h"
+
 #include <new>
 
 namespace platform {
@@ -16,6 +18,7 @@ std::unique_ptr<SdlSession> StartSdl() {
     s_room = ::operator new(kStartRoom);
     ::operator delete(s_room);
     s_room = nullptr;
+    PassOverSendsToDestroyedWindows();
     return std::make_unique<SdlSession>();
 }
 

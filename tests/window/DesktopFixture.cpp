@@ -85,7 +85,9 @@ PictureOnScreen pictureIn(const WindowPlace& window) {
 void DesktopTest::TearDown() {
     if (HasFailure() && workspace) {
         std::cerr << "editor's standard error:\n"
-                  << readWholeFile(workspace->path() / "editor.errors") << "\n";
+                  << readWholeFile(workspace->path() / "editor.errors") << "\n"
+                  << "window manager's standard error:\n"
+                  << readWholeFile(workspace->path() / "manager.errors") << "\n";
     }
     editor.reset();
     manager.reset();
@@ -118,8 +120,13 @@ void DesktopTest::startDesktop(const Desktop& desktop) {
 void DesktopTest::startServer(const Desktop& desktop) {
     const std::filesystem::path log = workspace->path() / "server.log";
     std::string lastLog;
-    // Above the displays of the full-screen tests, so that the two kinds rarely meet.
-    for (int display = 190; display <= 289; ++display) {
+    // Above the displays of the full-screen tests, so that the two kinds rarely meet. Tests run
+    // side by side each start at a display of their own (from the process id): two X servers
+    // started on one display at the same moment can both take its lock, and then one of them
+    // goes away under the test that started the other.
+    const int first = static_cast<int>(::getpid() % 100);
+    for (int step = 0; step < 100; ++step) {
+        const int display = 190 + (first + step) % 100;
         if (displayInUse(display)) {
             continue;
         }
@@ -160,7 +167,7 @@ void DesktopTest::startServer(const Desktop& desktop) {
             break; // not a display taken meanwhile: it will not start on the next one either
         }
     }
-    FAIL() << "could not start the X server on any display from :190: " << lastLog;
+    FAIL() << "could not start the X server on any display from :190 to :289: " << lastLog;
 }
 
 void DesktopTest::startManager() {

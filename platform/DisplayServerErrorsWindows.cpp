@@ -1,0 +1,7 @@
+#include "platform/DisplayServerErrors.h"
+
+namespace platform {
+
+void PassOverSendsToDestroyedWindows() {}
+
+} // namespace platform
