@@ -13,9 +13,15 @@ Adding a figure:
 - one Row(...) in SECTIONS below turns a value from it into a line of the table: the figure's
   name, the value (gbench(...), keyvalue(...), ratio(...) or any function of the results), its
   unit, and optionally a goal (at_most(...)) that gets a met / missed verdict and a value for
-  the comparison column (Tiled).
+  the comparison column (Tiled);
+- or, without touching this file, the step writes RESULTS/<name>.rows.json:
+      {"section": "Start-up", "rows": [{"figure": "...", "value": 12.3, "unit": "ms",
+        "digits": 1, "goal": {"at_most": 100}, "compare": 377.0}], "method": "..."}
+  and its rows are added to that section (a new section when no section has that title), as
+  bench/tools_bench does.
 """
 
+import glob
 import json
 import math
 import os
@@ -596,6 +602,29 @@ def wine_click_check(r):
     return "in this run it drew." if drew else "in this run it **did not** draw."
 
 
+def extra_sections(results):
+    """Rows that a step wrote itself as RESULTS/<name>.rows.json."""
+    added = []
+    for path in sorted(glob.glob(os.path.join(results.folder, "*.rows.json"))):
+        with open(path) as f:
+            data = json.load(f)
+        rows = []
+        for row in data.get("rows", []):
+            goal = row.get("goal") or {}
+            rows.append(Row(row["figure"], (lambda v: lambda r: v)(row.get("value")),
+                            row.get("unit", ""), row.get("digits", 1),
+                            at_most(goal["at_most"]) if "at_most" in goal else None,
+                            (lambda v: lambda r: v)(row.get("compare"))))
+        title = data.get("section", os.path.basename(path)[: -len(".rows.json")])
+        for section in SECTIONS:
+            if section.title == title:
+                section.rows.extend(rows)
+                break
+        else:
+            added.append(Section(title, rows, data.get("method", "")))
+    return added
+
+
 def number(value, digits, unit):
     if value is None or (isinstance(value, float) and math.isnan(value)):
         return "—"
@@ -781,7 +810,7 @@ def main():
         sys.exit("usage: bench/report.py RESULTS_FOLDER OUTPUT.md")
     results = Results(sys.argv[1])
     info = results.keyvalues("run.txt")
-    sections = SECTIONS + [wine_section(results)]
+    sections = SECTIONS + [wine_section(results)] + extra_sections(results)
     text = markdown(results, sections, info)
     with open(sys.argv[2] + ".new", "w") as f:
         f.write(text)
