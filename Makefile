@@ -11,7 +11,7 @@
 # What building and running the editor needs (its pictures and font are built into it; libpng
 # for the level tool and the icons of the install step; pugixml, nlohmann-json and zlib for the
 # level tool's map formats).
-RUN_PACKAGES       := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev \
+RUN_PACKAGES       := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev \
                       fonts-dejavu-core libpng-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev
 # The editor in a window of its own under a window manager (openbox, read back with wmctrl), and
 # real display-mode switches under Xorg with the dummy video driver (read back with xrandr).
