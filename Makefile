@@ -57,7 +57,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-leaks.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all setup setup-test setup-packaging setup-windows setup-bench setup-dist editor build run \
+.PHONY: all upgrade-packages setup setup-test setup-packaging setup-windows setup-bench setup-dist editor build run \
         start package test test-release test-sanitize test-windows windows windows-third-party dist \
         fuzz bench format clean
 # One target at a time: the phases of `make test` run in order under `make -j` too; the builds
@@ -75,6 +75,15 @@ install_missing = missing=$$(for p in $(sort $(1)); do \
     $(SUDO) apt-get update -qq && \
     DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
   fi
+
+# Brings every installed package of the sets up to the archive's version, as a new machine would
+# get it (install_missing upgrades nothing that is installed already); CI runs it before the tests.
+ALL_PACKAGES = $(sort $(RUN_PACKAGES) $(TEST_PACKAGES) $(PACKAGING_PACKAGES) $(WINDOWS_PACKAGES) \
+                      $(BENCH_PACKAGES) $(DIST_PACKAGES))
+upgrade-packages:
+	$(SUDO) apt-get -o DPkg::Lock::Timeout=900 update -qq
+	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends \
+	  -o DPkg::Lock::Timeout=900 --only-upgrade $(ALL_PACKAGES)
 
 setup:
 	@$(call install_missing,$(RUN_PACKAGES))
