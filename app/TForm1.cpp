@@ -306,7 +306,7 @@ void TForm1::pasteCells(level::CellIndex at) {
         return;
     }
     changeCells([&](level::LevelGrid& grid) {
-        level::PasteCells(grid, block, at % level::kColumns, at / level::kColumns);
+        level::PasteCells(grid, block, level::ColumnOf(at), level::RowOf(at));
     });
 }
 
