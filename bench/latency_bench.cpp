@@ -62,8 +62,7 @@ public:
     Clock::time_point click() {
         const level::CellIndex cell = m_nextCell;
         m_nextCell = (m_nextCell + 1) % level::kCellCount;
-        const level::ScreenPoint origin = level::CellOrigin(cell);
-        const platform::Point at{origin.x + 15, origin.y + 11};
+        const platform::Point at = bench::CellCentre(cell);
         platform::Point inWindow;
         {
             std::lock_guard lock(m_shared.mutex);

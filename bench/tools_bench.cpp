@@ -195,7 +195,7 @@ void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, boo
         for (int move = 0; move < 100; ++move) {
             // Along the rows, cell by cell, as a hand moves the pointer.
             const level::CellIndex cell = 1 + move;
-            const platform::Point at{16 + 32 * (cell % 24) + 15, 11 + 23 * (cell / 24) + 11};
+            const platform::Point at = bench::CellCentre(cell);
             platform::Point inWindow;
             {
                 std::lock_guard lock(shared.mutex);
