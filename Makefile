@@ -168,11 +168,10 @@ test-windows: setup-test windows $(BUILD)/CMakeCache.txt
 # The archives for users, each checked by unpacking it into an empty folder, starting the
 # program there and saving a level into that folder, and the Windows installer, checked under
 # Wine by tests/windows/installer-check.
-VERSION := $(shell git describe --tags --always --dirty 2>/dev/null || echo unknown)
+# Their names carry the version of project(VERSION) in CMakeLists.txt, as the programs do.
 dist: setup-dist build windows
-	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist
-	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
-	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip dist/pelkar-editor-$(VERSION)-setup.exe
+	cmake/make-dist.sh $(BUILD) $(WINDOWS) dist >$(BUILD)/dist-files.txt
+	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix $$(cat $(BUILD)/dist-files.txt)
 
 test: test-release fuzz test-sanitize test-windows
 

@@ -306,7 +306,7 @@ void TForm1::pasteCells(level::CellIndex at) {
         return;
     }
     changeCells([&](level::LevelGrid& grid) {
-        level::PasteCells(grid, block, at % level::kColumns, at / level::kColumns);
+        level::PasteCells(grid, block, level::ColumnOf(at), level::RowOf(at));
     });
 }
 
@@ -320,18 +320,9 @@ void TForm1::redoLevelChange() {
         showTouchedCells(*touched);
 }
 
-void TForm1::showTouchedCells(level::TouchedCells touched) {
-    if (touched.extent == level::TouchedCells::Extent::OneCell) {
-        screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, touched.cell);
-        return;
-    }
-    if (touched.extent == level::TouchedCells::Extent::SomeCells) {
-        for (const level::CellIndex cell : touched.cells)
-            screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, cell);
-        return;
-    }
-    DXDraw->fill(kBlack);
-    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+void TForm1::showTouchedCells(const level::TouchedCells& touched) {
+    for (const level::CellIndex cell : touched)
+        screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, cell);
 }
 
 void TForm1::pickTypeUnderPointer() {

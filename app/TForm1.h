@@ -85,7 +85,7 @@ private:
     void loadUnderFieldName();
     void undoLevelChange();
     void redoLevelChange();
-    void showTouchedCells(level::TouchedCells touched);
+    void showTouchedCells(const level::TouchedCells& touched);
     void pickTypeUnderPointer();
 
     // The keys of the selection and of the tools that change many cells.

@@ -28,4 +28,9 @@ std::string EditorSession::framebufferDescription() const {
     return platform::DisplayProbe(m_application->display()).framebufferDescription();
 }
 
+platform::Point CellCentre(level::CellIndex cell) {
+    const level::ScreenPoint origin = level::CellOrigin(cell);
+    return {origin.x + 15, origin.y + 11};
+}
+
 } // namespace bench

@@ -6,6 +6,7 @@
 
 #include "TemporaryFolder.h"
 #include "app/TForm1.h"
+#include "level/LevelGrid.h"
 #include "platform/Application.h"
 
 #include <filesystem>
@@ -38,5 +39,8 @@ private:
     std::unique_ptr<platform::Application> m_application;
     std::unique_ptr<app::TForm1> m_form;
 };
+
+// The point a benchmark clicks or points at in a cell: inside its picture, near the middle.
+platform::Point CellCentre(level::CellIndex cell);
 
 } // namespace bench

@@ -158,7 +158,7 @@ void ClickOnGrid(benchmark::State& state, bench::EditorSession& editor) {
     application.setPointerReader([&at] { return at; });
     int cell = 0;
     for (auto _ : state) {
-        at = {16 + 32 * (cell % 24) + 15, 11 + 23 * (cell / 24) + 11};
+        at = bench::CellCentre(cell);
         application.deliver(platform::MouseButtonEvent{platform::ButtonAction::Press,
                                                        platform::MouseButton::Left, 0, at, 1});
         application.deliver(platform::MouseButtonEvent{platform::ButtonAction::Release,

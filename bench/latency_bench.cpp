@@ -10,7 +10,7 @@
 //   until one frame interval has passed: the worst case, one interval plus the frame's cost.
 //
 // Each repetition is one click; the median and the maximum over the repetitions are reported.
-#include "EditorSession.h"
+#include "WatchedEditor.h"
 
 #include "level/LevelGrid.h"
 
@@ -29,82 +29,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr level::TileType kPaintedType = 1;
 
-// What the editor thread tells the benchmark thread.
-struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ready = false;
-    bool failed = false;
-    platform::Point pictureOffset; // where the picture sits in the window
-    int refreshRate = 0;
+// What the editor thread tells the benchmark thread, beside the frames.
+struct Shared : bench::EditorWatch {
+    Shared() { pointer = {31, 22}; }
     std::uint64_t pressesHandled = 0; // presses the drawing surface has received
     std::uint64_t pressesShown = 0;   // of those, the ones a finished present has shown
-    Clock::time_point lastPresentEnd;
-    platform::Point pointer{31, 22}; // what the program reads as the pointer's position
 };
-
-// Runs the frame timer and waits until the server has copied its frame, then records that the
-// presses handled so far are now on screen. The
-// first present also tells where the picture sits in the window and that clicks may start.
-class ObservedTimer : public platform::IdleHandler {
-public:
-    ObservedTimer(platform::Application& application, platform::IdleHandler& timer, Shared& shared)
-        : m_application(application), m_timer(timer), m_shared(shared) {}
-    bool isEnabled() const override { return m_timer.isEnabled(); }
-    void idle() override {
-        m_timer.idle();
-        const Clock::time_point end = Clock::now();
-        {
-            std::lock_guard lock(m_shared.mutex);
-            m_shared.lastPresentEnd = end;
-            m_shared.pressesShown = m_shared.pressesHandled;
-            if (!m_shared.ready) {
-                m_shared.pictureOffset = m_application.display().mapping().offset;
-                m_shared.refreshRate = m_application.display().refreshRate();
-                m_shared.ready = true;
-            }
-        }
-        m_shared.changed.notify_all();
-    }
-
-private:
-    platform::Application& m_application;
-    platform::IdleHandler& m_timer;
-    Shared& m_shared;
-};
-
-void RunEditor(Shared& shared) {
-    try {
-        bench::EditorSession editor;
-        platform::Application& application = editor.application();
-        app::TForm1& form = editor.form();
-        form.typMouseDown(kPaintedType, {});
-        application.setPointerReader([&shared] {
-            std::lock_guard lock(shared.mutex);
-            return std::optional<platform::Point>(shared.pointer);
-        });
-        form.dxDraw().onMouseDown = [&shared, &form](const platform::MouseButtonEvent& event) {
-            form.DXDrawMouseDown(event);
-            std::lock_guard lock(shared.mutex);
-            ++shared.pressesHandled;
-        };
-        ObservedTimer timer(application, form.timer(), shared);
-        application.setIdleHandler(&timer);
-        application.run(form);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "latency_bench: %s\n", error.what());
-    }
-    {
-        std::lock_guard lock(shared.mutex);
-        shared.failed = !shared.ready;
-        shared.ready = true;
-    }
-    shared.changed.notify_all();
-}
 
 void PushButton(Uint32 type, platform::Point windowPosition) {
     SDL_Event event{};
@@ -128,7 +62,7 @@ public:
     Clock::time_point click() {
         const level::CellIndex cell = m_nextCell;
         m_nextCell = (m_nextCell + 1) % level::kCellCount;
-        const platform::Point at{16 + 32 * (cell % 24) + 15, 11 + 23 * (cell / 24) + 11};
+        const platform::Point at = bench::CellCentre(cell);
         platform::Point inWindow;
         {
             std::lock_guard lock(m_shared.mutex);
@@ -210,20 +144,25 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
+    // The editor with the painted type chosen, counting the presses its drawing surface
+    // receives; a frame on screen shows every press handled before it.
     Shared shared;
-    std::thread editor(RunEditor, std::ref(shared));
-    {
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [&] { return shared.ready; });
-    }
+    const bench::WatchedEditor editor(
+        shared, "latency_bench",
+        [&shared](bench::EditorSession& session) {
+            app::TForm1& form = session.form();
+            form.typMouseDown(kPaintedType, {});
+            form.dxDraw().onMouseDown = [&shared, &form](const platform::MouseButtonEvent& event) {
+                form.DXDrawMouseDown(event);
+                std::lock_guard lock(shared.mutex);
+                ++shared.pressesHandled;
+            };
+        },
+        [&shared] { shared.pressesShown = shared.pressesHandled; });
     int status = 0;
-    if (shared.failed) {
+    if (!bench::WaitForFirstFrame(shared)) {
         status = 1;
     } else {
-        const int rate = shared.refreshRate > 0 ? shared.refreshRate : 60;
-        benchmark::AddCustomContext("video_driver", SDL_GetCurrentVideoDriver());
-        benchmark::AddCustomContext("refresh_rate_hz", std::to_string(rate));
-        benchmark::AddCustomContext("frame_interval_us", std::to_string(1000000 / rate));
         for (auto* registered :
              {benchmark::RegisterBenchmark("ClickToVisible/AfterIdle", AfterIdle, std::ref(shared)),
               benchmark::RegisterBenchmark("ClickToVisible/RightAfterPresent", RightAfterPresent,
@@ -240,10 +179,6 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    editor.join();
     benchmark::Shutdown();
     return status;
 }

@@ -548,6 +548,20 @@ does, on the next of 10,000 level files each sample: `show` of the level and `ex
 TMX map (which also writes the tileset picture beside the map), `from-text` of its text and
 `import` of its TMX map (both saving the level with the editor's save, fsync included)."""))
 
+# --- pelkar-level: show of one level beside cat of the same file -------------------------------
+SECTIONS.append(Section("Command-line tool beside cat", [
+    Row("show of one level", gbench("show.json", "BM_ShowOneLevel", scale=MS), "ms", 2),
+    Row("cat of the same file", gbench("show.json", "BM_CatOneLevel", scale=MS), "ms", 2),
+    Row("  show ÷ cat", ratio(gbench("show.json", "BM_ShowOneLevel"),
+                              gbench("show.json", "BM_CatOneLevel")), "×", 2,
+        goal=at_most(2.0, "≤ 2×")),
+], method="""
+`bench/tool_bench` (wall-clock time, medians of 15 repetitions in random order) starts
+`pelkar-level show` of one level file, and `/bin/cat` of the same file, as whole processes with
+their output thrown away and no display, one process per sample from start to exit: what git pays
+per level and revision with the textconv set-up, beside the least a program that reads the file
+and writes it out pays."""))
+
 def wine_section(results):
     """The Windows build under Wine beside the Linux build, or one row saying why not."""
     absent = results.keyvalues("wine.txt").get("absent")

@@ -1,7 +1,8 @@
 // pelkar-level as scripts run it, a whole process each time: `check` over 10,000 level files (a
 // large project's CI step), `render` of one level to PNG and `show` of one level (what git runs
-// per file with the textconv set-up). Timed by the wall clock, start to exit. Beside show and
-// from-text of a folder of 10,000 levels, export of the same levels to TMX maps and import of
+// per file with the textconv set-up), the last beside `cat` of the same file, the least a process
+// that reads the file and writes it out costs. Timed by the wall clock, start to exit. Beside show
+// and from-text of a folder of 10,000 levels, export of the same levels to TMX maps and import of
 // their maps, one process per level as a conversion script runs them, level after level.
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
@@ -90,9 +91,10 @@ const BenchFolder& LevelsAsTextAndMaps() {
     return folder;
 }
 
-// Runs the tool to its end with its output thrown away; the exit status must be 0.
-void RunTool(benchmark::State& state, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
+// Runs the program to its end with its output thrown away; the exit status must be 0.
+void RunProgram(benchmark::State& state, const std::string& program,
+                const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -101,10 +103,14 @@ void RunTool(benchmark::State& state, const std::vector<std::string>& arguments)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t child = -1;
     int status = 0;
-    if (posix_spawn(&child, kTool.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
         ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        state.SkipWithError("pelkar-level failed");
+        state.SkipWithError((program + " failed").c_str());
     posix_spawn_file_actions_destroy(&actions);
+}
+
+void RunTool(benchmark::State& state, const std::vector<std::string>& arguments) {
+    RunProgram(state, kTool, arguments);
 }
 
 void BM_CheckTenThousandLevels(benchmark::State& state) {
@@ -128,6 +134,12 @@ void BM_ShowOneLevel(benchmark::State& state) {
         RunTool(state, {"show", Levels() / "level0.pkr"});
 }
 BENCHMARK(BM_ShowOneLevel)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_CatOneLevel(benchmark::State& state) {
+    for (auto _ : state)
+        RunProgram(state, "/bin/cat", {Levels() / "level0.pkr"});
+}
+BENCHMARK(BM_CatOneLevel)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One level of the 10,000 per sample, the next one each time.
 void BM_ShowLevels(benchmark::State& state) {

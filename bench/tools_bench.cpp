@@ -8,7 +8,7 @@
 // events into SDL's queue, as latency_bench does with clicks, and moves the display's pointer. With
 // --rows=FILE the figures are also written as a section of the performance report (bench/report.py
 // reads FILE, RESULTS/tools.rows.json, by itself).
-#include "EditorSession.h"
+#include "WatchedEditor.h"
 
 #include "level/LevelGrid.h"
 
@@ -34,73 +34,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
-struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ready = false;
-    bool failed = false;
-    platform::Point pictureOffset;
-    int refreshRate = 0;
-    std::size_t stepsShown = 0; // undo steps of the level when the last frame was on screen
-    std::uint64_t framesShown = 0;
-    Clock::time_point lastPresentEnd;
-    platform::Point pointer{20, 20}; // over cell 0
+struct Shared : bench::EditorWatch {
+    Shared() { pointer = {20, 20}; } // over cell 0
+    std::size_t stepsShown = 0;      // undo steps of the level when the last frame was on screen
     pthread_t editorThread{};
 };
-
-class ObservedTimer : public platform::IdleHandler {
-public:
-    ObservedTimer(platform::Application& application, app::TForm1& form, Shared& shared)
-        : m_application(application), m_form(form), m_shared(shared) {}
-    bool isEnabled() const override { return m_form.timer().isEnabled(); }
-    void idle() override {
-        m_form.timer().idle();
-        const Clock::time_point end = Clock::now();
-        {
-            std::lock_guard lock(m_shared.mutex);
-            m_shared.lastPresentEnd = end;
-            m_shared.stepsShown = m_form.history().undoCount();
-            ++m_shared.framesShown;
-            if (!m_shared.ready) {
-                m_shared.pictureOffset = m_application.display().mapping().offset;
-                m_shared.refreshRate = m_application.display().refreshRate();
-                m_shared.ready = true;
-            }
-        }
-        m_shared.changed.notify_all();
-    }
-
-private:
-    platform::Application& m_application;
-    app::TForm1& m_form;
-    Shared& m_shared;
-};
-
-void RunEditor(Shared& shared) {
-    try {
-        bench::EditorSession editor;
-        platform::Application& application = editor.application();
-        app::TForm1& form = editor.form();
-        shared.editorThread = pthread_self();
-        application.setPointerReader([&shared] {
-            std::lock_guard lock(shared.mutex);
-            return std::optional<platform::Point>(shared.pointer);
-        });
-        ObservedTimer timer(application, form, shared);
-        application.setIdleHandler(&timer);
-        application.run(form);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "tools_bench: %s\n", error.what());
-    }
-    {
-        std::lock_guard lock(shared.mutex);
-        shared.failed = !shared.ready;
-        shared.ready = true;
-    }
-    shared.changed.notify_all();
-}
 
 void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
     SDL_Event event{};
@@ -255,7 +195,7 @@ void PointerMoves(benchmark::State& state, Shared& shared, Samples& samples, boo
         for (int move = 0; move < 100; ++move) {
             // Along the rows, cell by cell, as a hand moves the pointer.
             const level::CellIndex cell = 1 + move;
-            const platform::Point at{16 + 32 * (cell % 24) + 15, 11 + 23 * (cell / 24) + 11};
+            const platform::Point at = bench::CellCentre(cell);
             platform::Point inWindow;
             {
                 std::lock_guard lock(shared.mutex);
@@ -339,21 +279,23 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
 
+    // The editor, its thread known for its CPU time; a frame on screen shows every step of the
+    // level made before it.
     Shared shared;
-    std::thread editor(RunEditor, std::ref(shared));
-    {
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [&] { return shared.ready; });
-    }
+    app::TForm1* form = nullptr;
+    const bench::WatchedEditor editor(
+        shared, "tools_bench",
+        [&shared, &form](bench::EditorSession& session) {
+            shared.editorThread = pthread_self();
+            form = &session.form();
+        },
+        [&shared, &form] { shared.stepsShown = form->history().undoCount(); });
     int status = 0;
     Samples samples;
-    if (shared.failed) {
+    if (!bench::WaitForFirstFrame(shared)) {
         status = 1;
     } else {
         const int rate = shared.refreshRate > 0 ? shared.refreshRate : 60;
-        benchmark::AddCustomContext("video_driver", SDL_GetCurrentVideoDriver());
-        benchmark::AddCustomContext("refresh_rate_hz", std::to_string(rate));
-        benchmark::AddCustomContext("frame_interval_us", std::to_string(1000000 / rate));
         {
             // The clipboard gets a whole level of 3s from the editor itself, on its own thread
             // (which owns the window): 3, F over cell 0, Ctrl+C.
@@ -392,10 +334,6 @@ int main(int argc, char** argv) {
         if (!rowsPath.empty())
             WriteRows(rowsPath, samples, rate);
     }
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    editor.join();
     benchmark::Shutdown();
     return status;
 }

@@ -34,14 +34,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kControl = static_cast<platform::Modifiers>(platform::Modifier::Control);
 
-platform::Point CellCentre(level::CellIndex cell) {
-    const level::ScreenPoint origin = level::CellOrigin(cell);
-    return {origin.x + 15, origin.y + 11};
-}
-
 // A press and its release on the cell, as the loop delivers them.
 void Click(bench::EditorSession& editor, platform::Point& pointer, level::CellIndex cell) {
-    pointer = CellCentre(cell);
+    pointer = bench::CellCentre(cell);
     for (platform::ButtonAction action :
          {platform::ButtonAction::Press, platform::ButtonAction::Release})
         editor.application().deliver(
@@ -172,7 +167,7 @@ int main(int argc, char** argv) {
     try {
         bench::EditorSession editor;
         editor.start();
-        platform::Point pointer = CellCentre(0);
+        platform::Point pointer = bench::CellCentre(0);
         editor.application().setPointerReader([&pointer] { return pointer; });
         const int rate = editor.application().display().refreshRate() > 0
                              ? editor.application().display().refreshRate()

@@ -4,13 +4,25 @@
 # is built into it; the Windows one also holds the command-line level tool, pelkar-level.exe.
 # The same Windows folder goes into the installer, pelkar-editor-VERSION-setup.exe, built with
 # NSIS from windows/installer.nsi.
-#   cmake/make-dist.sh VERSION LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER
-# An empty build folder leaves that archive (and for Windows the installer) out.
+#   cmake/make-dist.sh LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER
+# An empty build folder leaves that archive (and for Windows the installer) out. Prints the paths
+# of what it wrote, one a line: the Linux archive, the Windows archive, the installer.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-version=$1 linux=$2 windows=$3
-mkdir -p "$4"
-out=$(cd "$4" && pwd)
+linux=$1 windows=$2
+mkdir -p "$3"
+out=$(cd "$3" && pwd)
+
+# The version in every name is the one the programs carry: project(VERSION), from the builds.
+version=
+for build in "$linux" "$windows"; do
+    [ -n "$build" ] || continue
+    found=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    [ -n "$found" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
+    [ -z "$version" ] || [ "$version" = "$found" ] ||
+        { echo "the builds carry two versions: $version and $found" >&2; exit 1; }
+    version=$found
+done
 third=$root/.cache/windows-third-party/source
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -54,13 +66,10 @@ if [ -n "$windows" ]; then
     (cd "$stage" && zip -qr "$out/$name.zip" "$name")
     echo "$out/$name.zip"
 
-    # The version the programs' resources carry, that of project(VERSION).
-    product_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows/CMakeCache.txt")
-    [ -n "$product_version" ] || { echo "no project version in $windows/CMakeCache.txt" >&2; exit 1; }
     setup=$out/pelkar-editor-$version-setup.exe
     rm -f "$setup"
     makensis -V2 -WX -NOCD "-DSTAGE=$stage/$name" "-DOUTFILE=$setup" \
-        "-DVERSION=$product_version" "-DICON=$windows/windows/pelkar-editor.ico" \
+        "-DVERSION=$version" "-DICON=$windows/windows/pelkar-editor.ico" \
         "-DMARKER=$root/windows/installed" "$root/windows/installer.nsi" >&2
     echo "$setup"
 fi

@@ -6,10 +6,10 @@
 namespace level {
 
 CellRect RectBetween(CellIndex corner, CellIndex opposite) {
-    const int left = std::min(corner % kColumns, opposite % kColumns);
-    const int right = std::max(corner % kColumns, opposite % kColumns);
-    const int top = std::min(corner / kColumns, opposite / kColumns);
-    const int bottom = std::max(corner / kColumns, opposite / kColumns);
+    const int left = std::min(ColumnOf(corner), ColumnOf(opposite));
+    const int right = std::max(ColumnOf(corner), ColumnOf(opposite));
+    const int top = std::min(RowOf(corner), RowOf(opposite));
+    const int bottom = std::max(RowOf(corner), RowOf(opposite));
     return {left, top, right - left + 1, bottom - top + 1};
 }
 

@@ -17,9 +17,6 @@ struct CellRect {
 
     int right() const { return column + width; } // one past the last column
     int bottom() const { return row + height; }  // one past the last row
-    bool contains(int atColumn, int atRow) const {
-        return atColumn >= column && atColumn < right() && atRow >= row && atRow < bottom();
-    }
     friend bool operator==(const CellRect&, const CellRect&) = default;
 };
 

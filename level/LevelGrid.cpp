@@ -13,8 +13,8 @@ void LevelGrid::setCell(CellIndex index, TileType type) {
 }
 
 ScreenPoint CellOrigin(CellIndex index) {
-    return {kDrawOrigin.x + (index % kColumns) * kCellPitchX,
-            kDrawOrigin.y + (index / kColumns) * kCellPitchY};
+    return {kDrawOrigin.x + ColumnOf(index) * kCellPitchX,
+            kDrawOrigin.y + RowOf(index) * kCellPitchY};
 }
 
 std::optional<CellIndex> CellAtPoint(ScreenPoint point) {
@@ -27,7 +27,12 @@ std::optional<CellIndex> CellAtPoint(ScreenPoint point) {
     // column 0 and row 0.
     const int column = (point.x - kHitOrigin.x) / kCellPitchX;
     const int row = (point.y - kHitOrigin.y) / kCellPitchY;
-    return row * kColumns + column;
+    return CellIndexOf(column, row);
+}
+
+std::string RowAndColumn(CellIndex cell) {
+    return "row " + std::to_string(RowOf(cell) + 1) + ", column " +
+           std::to_string(ColumnOf(cell) + 1);
 }
 
 void ClearGrid(LevelGrid& grid) {

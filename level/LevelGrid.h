@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace level {
 
@@ -31,6 +32,21 @@ inline constexpr TileType kTileTypeCount = 5;
 constexpr bool IsTileType(TileType t) {
     return t >= 0 && t < kTileTypeCount;
 }
+
+// The one rule between a cell's index and its place in the grid: columns from the left and rows
+// from the top, both from 0.
+constexpr CellIndex CellIndexOf(int column, int row) {
+    return row * kColumns + column;
+}
+constexpr int ColumnOf(CellIndex cell) {
+    return cell % kColumns;
+}
+constexpr int RowOf(CellIndex cell) {
+    return cell / kColumns;
+}
+
+// The cell's place as messages name it: "row R, column C", rows and columns from 1.
+std::string RowAndColumn(CellIndex cell);
 
 // The 264 cells, all 0 at start. A cell may hold any 32-bit value: values other than the five
 // tile types only arrive from level files, and are kept so that they are written back unchanged.

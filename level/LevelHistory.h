@@ -1,8 +1,8 @@
 // LevelHistory owns the changes made to the level during one run, so that they can be taken back
-// and applied again. A change is one cell painted (kept as the cell and its two values), a tool
-// that changed several cells at once (kept as those cells and their two values each), or the
-// whole grid replaced by a New or a Load (kept as one copy of a grid). Cells are CellIndex values
-// of LevelGrid; nothing here knows about the screen or files.
+// and applied again. Every change is one kind of step: a run of changed cells, each kept with the
+// value it does not hold now. A press is a run of one cell, a painting tool a run of the cells it
+// changed, and a New or a Load a run of the cells it changed in the level it replaced. Cells are
+// CellIndex values of LevelGrid; nothing here knows about the screen or files.
 #pragma once
 
 #include "level/LevelGrid.h"
@@ -18,21 +18,17 @@
 namespace level {
 
 // How much the history keeps: when a new change would exceed either count, the oldest changes are
-// dropped until both hold again. `cellChanges` counts changed cells: a press is one, a tool step
-// counts every cell it changed (a fill of 30 cells counts 30), and is kept or dropped whole.
+// dropped until both hold again. `cellChanges` counts the cells of presses and tool steps: a press
+// is one, a tool step counts every cell it changed (a fill of 30 cells counts 30), and is kept or
+// dropped whole. `gridChanges` counts New and Load steps, whatever they changed.
 struct HistoryLimits {
     std::size_t cellChanges = 100'000;
     std::size_t gridChanges = 1'000;
 };
 
-// What an undo or a redo touched: one cell, some cells, or every cell.
-struct TouchedCells {
-    enum class Extent { OneCell, WholeGrid, SomeCells };
-    Extent extent = Extent::WholeGrid;
-    CellIndex cell = 0;           // for OneCell
-    std::vector<CellIndex> cells; // for SomeCells, in CellIndex order
-    friend bool operator==(const TouchedCells&, const TouchedCells&) = default;
-};
+// What an undo or a redo touched, in CellIndex order: the cells of a press or a tool step, and
+// every cell for a New or a Load, which replaced the whole level.
+using TouchedCells = std::vector<CellIndex>;
 
 class LevelHistory {
 public:
@@ -42,9 +38,10 @@ public:
     // A cell went from `before` to `after`. Equal values are no change and record nothing.
     void recordCell(CellIndex cell, TileType before, TileType after);
     // One tool step: every cell of `changes` went from its `before` to its `after` value (each
-    // cell at most once). One change is kept as a press is; none records nothing.
+    // cell at most once). None that changed a value records nothing.
     void recordCells(std::span<const CellChange> changes);
-    // The whole grid went from `before` to `after`. Equal grids are no change and record nothing.
+    // A New or a Load: the whole grid went from `before` to `after`. Equal grids are no change and
+    // record nothing.
     void recordGrid(const LevelGrid& before, const LevelGrid& after);
 
     // Both expect `grid` to be the level as the last applied change left it. They change it back
@@ -56,29 +53,32 @@ public:
     std::size_t redoCount() const { return m_steps.size() - m_applied; }
 
 private:
-    // One change. A whole-grid change keeps its grid in m_grids, a change of several cells its
-    // cells in m_cellGroups, both in the same order as the steps.
-    struct Step {
-        TileType before = 0;
-        TileType after = 0;
-        std::int16_t cell = 0; // kWholeGrid or kCellGroup for those changes
+    // One changed cell of a step: the value the cell does not hold now (its old value while the
+    // step is applied, its new one while it is undone). Undo and redo swap it with the level's.
+    struct KeptCell {
+        std::int16_t cell = 0;
+        TileType value = 0;
     };
-    static constexpr std::int16_t kWholeGrid = -1;
-    static constexpr std::int16_t kCellGroup = -2;
+    // One step: the next `cells` entries of m_cells, in CellIndex order.
+    struct Step {
+        std::uint16_t cells = 0;
+        bool wholeGrid = false; // a New or a Load: counted against gridChanges
+    };
 
+    void record(std::span<const CellChange> changes, bool wholeGrid);
+    TouchedCells swapCells(LevelGrid& grid, std::size_t first, const Step& step);
+    // Forgets a step's cells in the counts.
+    void forget(const Step& step);
     void dropRedoSteps();
     void dropOldestBeyondLimits();
 
     HistoryLimits m_limits;
     std::deque<Step> m_steps;
-    // For each whole-grid change: the grid before it while it is applied, the grid after it while
-    // it is undone. Undo and redo swap it with the level.
-    std::deque<LevelGrid> m_grids;
-    std::deque<std::vector<CellChange>> m_cellGroups;
-    std::size_t m_applied = 0;       // steps applied, counted from the oldest
-    std::size_t m_appliedGrids = 0;  // whole-grid steps among them
-    std::size_t m_appliedGroups = 0; // changes of several cells among them
-    std::size_t m_cellsKept = 0;     // changed cells in m_steps, of one-cell steps and groups
+    std::deque<KeptCell> m_cells;   // the steps' cells, step after step
+    std::size_t m_applied = 0;      // steps applied, counted from the oldest
+    std::size_t m_appliedCells = 0; // entries of m_cells that belong to applied steps
+    std::size_t m_cellsCounted = 0; // cells of the kept presses and tool steps
+    std::size_t m_gridSteps = 0;    // kept New and Load steps
 };
 
 } // namespace level

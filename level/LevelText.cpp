@@ -1,5 +1,6 @@
 #include "level/LevelText.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -63,23 +64,6 @@ TileType ReadCell(std::string_view row, std::size_t& at, int line) {
     return value;
 }
 
-// Reads the cells of one row of a level; `line` is the line number for errors.
-void ReadRow(std::string_view row, int line, int rowIndex, LevelGrid& grid) {
-    int cells = 0;
-    std::size_t at = 0;
-    while (at < row.size()) {
-        if (cells == kColumns)
-            throw LevelTextError(line, static_cast<int>(at) + 1,
-                                 "more than 24 cells in row " + std::to_string(rowIndex + 1));
-        grid.setCell(rowIndex * kColumns + cells, ReadCell(row, at, line));
-        ++cells;
-    }
-    if (cells < kColumns)
-        throw LevelTextError(line, static_cast<int>(row.size()) + 1,
-                             "row " + std::to_string(rowIndex + 1) + " has " +
-                                 std::to_string(cells) + " cells, not 24");
-}
-
 void WriteCell(std::string& text, TileType value) {
     if (value == 0)
         text += kEmpty;
@@ -87,6 +71,36 @@ void WriteCell(std::string& text, TileType value) {
         text += static_cast<char>('0' + value);
     else
         text += kOpen + std::to_string(value) + kClose;
+}
+
+// The one writer of rows: `height` lines of `width` cells, each ending in '\n'.
+template <typename CellValue>
+void WriteRows(std::string& text, int width, int height, const CellValue& value) {
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column)
+            WriteCell(text, value(column, row));
+        text += '\n';
+    }
+}
+
+// The cells of one line of text, at most a level's width.
+struct RowOfCells {
+    std::array<TileType, kColumns> values{};
+    int count = 0;
+};
+
+// The one reader of rows: the cells of the line `content`; `line` is the line number for errors,
+// and a cell beyond the 24th is refused with the reason `tooMany()` gives.
+template <typename Reason>
+RowOfCells ReadRow(std::string_view content, int line, const Reason& tooMany) {
+    RowOfCells row;
+    std::size_t at = 0;
+    while (at < content.size()) {
+        if (row.count == kColumns)
+            throw LevelTextError(line, static_cast<int>(at) + 1, tooMany());
+        row.values[static_cast<std::size_t>(row.count++)] = ReadCell(content, at, line);
+    }
+    return row;
 }
 
 // Calls `row` with each line of the text that is not a comment, its line number and its content
@@ -120,11 +134,8 @@ LevelTextError::LevelTextError(int line, int column, const std::string& reason)
 std::string LevelToText(const LevelGrid& grid) {
     std::string text(kLevelTextHeader);
     text += '\n';
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column)
-            WriteCell(text, grid.cell(row * kColumns + column));
-        text += '\n';
-    }
+    WriteRows(text, kColumns, kRows,
+              [&](int column, int row) { return grid.cell(CellIndexOf(column, row)); });
     return text;
 }
 
@@ -134,7 +145,14 @@ LevelGrid LevelFromText(std::string_view text) {
     const int lines = ForEachRow(text, [&](int line, std::string_view content) {
         if (rows == kRows)
             throw LevelTextError(line, 1, "more than 11 rows");
-        ReadRow(content, line, rows, grid);
+        const RowOfCells cells = ReadRow(
+            content, line, [&] { return "more than 24 cells in row " + std::to_string(rows + 1); });
+        if (cells.count < kColumns)
+            throw LevelTextError(line, static_cast<int>(content.size()) + 1,
+                                 "row " + std::to_string(rows + 1) + " has " +
+                                     std::to_string(cells.count) + " cells, not 24");
+        for (int column = 0; column < kColumns; ++column)
+            grid.setCell(CellIndexOf(column, rows), cells.values[static_cast<std::size_t>(column)]);
         ++rows;
     });
     if (rows < kRows)
@@ -144,43 +162,36 @@ LevelGrid LevelFromText(std::string_view text) {
 
 std::string BlockToText(const CellBlock& block) {
     std::string text;
-    for (int row = 0; row < block.height(); ++row) {
-        for (int column = 0; column < block.width(); ++column)
-            WriteCell(text, block.value(column, row));
-        text += '\n';
-    }
+    WriteRows(text, block.width(), block.height(),
+              [&](int column, int row) { return block.value(column, row); });
     return text;
 }
 
 CellBlock BlockFromText(std::string_view text) {
     if (text.size() >= kBlockTextLimit)
         throw LevelTextError(1, 1, "text of 1 MB or more is not read");
-    std::vector<std::vector<TileType>> rows;
+    std::vector<RowOfCells> rows;
     const int lines = ForEachRow(text, [&](int line, std::string_view content) {
         if (content.empty())
             return; // blank lines hold no row
         if (static_cast<int>(rows.size()) == kRows)
             throw LevelTextError(line, 1, "more than 11 rows");
-        std::vector<TileType>& values = rows.emplace_back();
-        std::size_t at = 0;
-        while (at < content.size()) {
-            if (static_cast<int>(values.size()) == kColumns)
-                throw LevelTextError(line, static_cast<int>(at) + 1, "more than 24 cells in a row");
-            values.push_back(ReadCell(content, at, line));
-        }
-        if (values.size() != rows.front().size())
+        const RowOfCells& cells = rows.emplace_back(
+            ReadRow(content, line, [] { return std::string("more than 24 cells in a row"); }));
+        if (cells.count != rows.front().count)
             throw LevelTextError(line, static_cast<int>(content.size()) + 1,
                                  "row " + std::to_string(rows.size()) + " has " +
-                                     std::to_string(values.size()) + " cells, the first row " +
-                                     std::to_string(rows.front().size()));
+                                     std::to_string(cells.count) + " cells, the first row " +
+                                     std::to_string(rows.front().count));
     });
     if (rows.empty())
         throw LevelTextError(lines + 1, 1, "no rows of cells");
-    CellBlock block(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    CellBlock block(rows.front().count, static_cast<int>(rows.size()));
     for (int row = 0; row < block.height(); ++row)
         for (int column = 0; column < block.width(); ++column)
-            block.setValue(column, row,
-                           rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+            block.setValue(
+                column, row,
+                rows[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(column)]);
     return block;
 }
 

@@ -5,14 +5,6 @@
 
 namespace level {
 
-namespace {
-
-CellIndex IndexOf(int column, int row) {
-    return row * kColumns + column;
-}
-
-} // namespace
-
 void FloodFill(LevelGrid& grid, CellIndex start, TileType value) {
     const TileType region = grid.cell(start);
     if (region == value)
@@ -23,12 +15,12 @@ void FloodFill(LevelGrid& grid, CellIndex start, TileType value) {
     pending[count++] = start;
     while (count > 0) {
         const CellIndex cell = pending[--count];
-        const int column = cell % kColumns;
-        const int row = cell / kColumns;
+        const int column = ColumnOf(cell);
+        const int row = RowOf(cell);
         const auto visit = [&](int nextColumn, int nextRow) {
             if (nextColumn < 0 || nextColumn >= kColumns || nextRow < 0 || nextRow >= kRows)
                 return;
-            const CellIndex next = IndexOf(nextColumn, nextRow);
+            const CellIndex next = CellIndexOf(nextColumn, nextRow);
             if (grid.cell(next) != region)
                 return;
             // Set when queued, so that no cell is queued twice: the queue never outgrows the grid.
@@ -45,7 +37,7 @@ void FloodFill(LevelGrid& grid, CellIndex start, TileType value) {
 void FillCells(LevelGrid& grid, CellRect area, TileType value) {
     for (int row = area.row; row < area.bottom(); ++row)
         for (int column = area.column; column < area.right(); ++column)
-            grid.setCell(IndexOf(column, row), value);
+            grid.setCell(CellIndexOf(column, row), value);
 }
 
 void ShiftCells(LevelGrid& grid, CellRect area, ShiftDirection direction) {
@@ -70,8 +62,8 @@ void ShiftCells(LevelGrid& grid, CellRect area, ShiftDirection direction) {
     }
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            grid.setCell(IndexOf(area.column + (column + byColumns) % width,
-                                 area.row + (row + byRows) % height),
+            grid.setCell(CellIndexOf(area.column + (column + byColumns) % width,
+                                     area.row + (row + byRows) % height),
                          old.value(column, row));
 }
 
@@ -81,7 +73,7 @@ void MirrorCells(LevelGrid& grid, CellRect area, MirrorAxis axis) {
         for (int column = 0; column < area.width; ++column) {
             const int fromColumn = axis == MirrorAxis::LeftRight ? area.width - 1 - column : column;
             const int fromRow = axis == MirrorAxis::TopBottom ? area.height - 1 - row : row;
-            grid.setCell(IndexOf(area.column + column, area.row + row),
+            grid.setCell(CellIndexOf(area.column + column, area.row + row),
                          old.value(fromColumn, fromRow));
         }
 }
@@ -90,7 +82,8 @@ CellBlock CopyCells(const LevelGrid& grid, CellRect area) {
     CellBlock block(area.width, area.height);
     for (int row = 0; row < area.height; ++row)
         for (int column = 0; column < area.width; ++column)
-            block.setValue(column, row, grid.cell(IndexOf(area.column + column, area.row + row)));
+            block.setValue(column, row,
+                           grid.cell(CellIndexOf(area.column + column, area.row + row)));
     return block;
 }
 
@@ -101,7 +94,7 @@ void PasteCells(LevelGrid& grid, const CellBlock& block, int column, int row) {
     const int lastColumn = std::min(block.width(), kColumns - column);
     for (int y = firstRow; y < lastRow; ++y)
         for (int x = firstColumn; x < lastColumn; ++x)
-            grid.setCell(IndexOf(column + x, row + y), block.value(x, y));
+            grid.setCell(CellIndexOf(column + x, row + y), block.value(x, y));
 }
 
 std::vector<CellChange> ChangedCells(const LevelGrid& before, const LevelGrid& after) {

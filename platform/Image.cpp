@@ -1,16 +1,10 @@
 #include "platform/Image.h"
 
-#include "platform/Sdl.h"
-
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <stdexcept>
-#include <string>
 
 namespace platform {
 
@@ -24,7 +18,7 @@ std::uint32_t LittleEndian(std::span<const unsigned char> bytes, std::size_t at,
 }
 
 // An uncompressed 8-bit (palette) or 24-bit BMP, read in place: row `y` (from the top) as
-// 0xRRGGBB values, with no decoded copy of the whole picture. Other kinds go through SDL.
+// 0xRRGGBB values, with no decoded copy of the whole picture.
 class PlainBmp {
 public:
     static std::optional<PlainBmp> Open(std::span<const unsigned char> bytes) {
@@ -88,38 +82,14 @@ private:
 } // namespace
 
 Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transparency, Rgb key) {
-    // Rows of 0xRRGGBB values, read in place where the file allows, else through SDL.
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    std::function<void(int, std::uint32_t*)> readRow;
-    const std::optional<PlainBmp> plain = PlainBmp::Open(bytes);
-    SurfacePointer rgb;
-    if (plain) {
-        width = plain->width();
-        height = plain->height();
-        bitsPerPixel = plain->bitsPerPixel();
-        readRow = [&plain](int y, std::uint32_t* values) { plain->row(y, values); };
-    } else {
-        SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        SurfacePointer surface{stream ? SDL_LoadBMP_RW(stream, 1) : nullptr};
-        if (!surface)
-            throw std::runtime_error(std::string("Picture cannot be read: ") + SDL_GetError());
-        // Read every pixel through one known format, whatever the file's depth.
-        rgb.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGB888, 0));
-        if (!rgb)
-            throw std::runtime_error(std::string("Picture cannot be converted: ") + SDL_GetError());
-        width = rgb->w;
-        height = rgb->h;
-        bitsPerPixel = surface->format->BitsPerPixel;
-        readRow = [&rgb](int y, std::uint32_t* values) {
-            std::memcpy(values, static_cast<const unsigned char*>(rgb->pixels) + y * rgb->pitch,
-                        sizeof(std::uint32_t) * rgb->w);
-        };
-    }
+    const std::optional<PlainBmp> bmp = PlainBmp::Open(bytes);
+    if (!bmp)
+        throw std::runtime_error("Picture cannot be read: not an uncompressed 8-bit or 24-bit BMP");
+    const int width = bmp->width();
+    const int height = bmp->height();
 
     Image image;
-    image.m_sourceBitsPerPixel = bitsPerPixel;
+    image.m_sourceBitsPerPixel = bmp->bitsPerPixel();
     image.m_transparency = transparency;
     image.m_pixels = Bitmap(width, height);
     const PixelTarget target = image.m_pixels.target();
@@ -127,7 +97,7 @@ Image Image::FromBmp(std::span<const unsigned char> bytes, Transparency transpar
         (static_cast<std::uint32_t>(key.red) << 16) | (key.green << 8) | key.blue;
     std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        readRow(y, row.data());
+        bmp->row(y, row.data());
         int runStart = -1;
         for (int x = 0; x <= width; ++x) {
             const bool inside = x < width;

@@ -1,6 +1,6 @@
 // A picture decoded from a BMP file into RGB565, remembering the file's own pixel format. A
 // picture drawn with a transparent colour keeps, per row, the runs of pixels that are not that
-// colour, so that drawing it copies only those runs.
+// colour, so that drawing it copies only those runs. No SDL: the level tool draws with it too.
 #pragma once
 
 #include "platform/Pixels.h"
@@ -16,8 +16,9 @@ enum class Transparency { Opaque, ColourKeyed };
 
 class Image {
 public:
-    // Decodes a BMP file. With ColourKeyed, source pixels of exactly `key` are see-through.
-    // Throws std::runtime_error when the bytes are not a BMP picture.
+    // Decodes an uncompressed 8-bit (palette) or 24-bit BMP file, the kinds every built-in
+    // picture is. With ColourKeyed, source pixels of exactly `key` are see-through. Throws
+    // std::runtime_error for any other bytes.
     static Image FromBmp(std::span<const unsigned char> bytes,
                          Transparency transparency = Transparency::Opaque, Rgb key = {});
 

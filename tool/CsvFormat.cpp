@@ -11,7 +11,7 @@ std::string WriteCsv(const level::LevelGrid& grid) {
         for (int column = 0; column < level::kColumns; ++column) {
             if (column > 0)
                 out += ',';
-            out += std::to_string(grid.cell(row * level::kColumns + column));
+            out += std::to_string(grid.cell(level::CellIndexOf(column, row)));
         }
         out += '\n';
     }
@@ -49,7 +49,7 @@ level::LevelGrid ReadCsv(std::string_view text) {
             if (!ParseInt32(field, value))
                 throw MapFormatError("'" + std::string(field) + "' is not a 32-bit whole number",
                                      line);
-            grid.setCell(row * level::kColumns + column, value);
+            grid.setCell(level::CellIndexOf(column, row), value);
             ++column;
             if (comma == std::string_view::npos)
                 break;

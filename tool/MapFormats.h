@@ -22,7 +22,9 @@ std::optional<MapFormat> MapFormatForName(std::string_view fileName);
 
 inline constexpr std::string_view kTilesetName = "pelkar";
 inline constexpr int kTilesetColumns = 5; // one tile per tile type, in one row
-inline constexpr int kTileWidth = level::kCellPitchX, kTileHeight = level::kCellPitchY;
+// A map's tile is one cell's pitch on the canvas: the cell's 31 x 22 picture and the one-pixel
+// strip right of and below it.
+inline constexpr int kMapTileWidth = level::kCellPitchX, kMapTileHeight = level::kCellPitchY;
 // The tileset picture's file name, beside the maps written here.
 inline constexpr std::string_view kTilesetPictureName = "pelkar-tiles.png";
 

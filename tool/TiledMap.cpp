@@ -16,11 +16,6 @@ namespace {
 constexpr std::uint32_t kFlipFlags = 0xf0000000u; // flips, rotation of hexagonal maps
 constexpr std::size_t kLayerBytes = level::kCellCount * 4;
 
-std::string Place(level::CellIndex cell) {
-    return "row " + std::to_string(cell / level::kColumns + 1) + ", column " +
-           std::to_string(cell % level::kColumns + 1);
-}
-
 std::vector<unsigned char> Base64Decode(std::string_view text) {
     std::array<int, 256> values{};
     values.fill(-1);
@@ -166,7 +161,7 @@ level::LevelGrid LevelFromTiledMap(const TiledMapContents& map) {
     if (map.width != level::kColumns || map.height != level::kRows)
         throw MapFormatError("map of " + std::to_string(map.width) + " x " +
                              std::to_string(map.height) + " cells, not 24 x 11");
-    if (map.tileWidth != kTileWidth || map.tileHeight != kTileHeight)
+    if (map.tileWidth != kMapTileWidth || map.tileHeight != kMapTileHeight)
         throw MapFormatError("tiles of " + std::to_string(map.tileWidth) + " x " +
                              std::to_string(map.tileHeight) + " pixels, not 32 x 23");
     if (map.tileLayers != 1)
@@ -193,22 +188,23 @@ level::LevelGrid LevelFromTiledMap(const TiledMapContents& map) {
         if (gid == 0)
             continue; // empty: type 0, or the value of its property
         if (gid & kFlipFlags)
-            throw MapFormatError("flipped or rotated tile at " + Place(cell));
+            throw MapFormatError("flipped or rotated tile at " + level::RowAndColumn(cell));
         const TiledTileset* owner = nullptr;
         for (const TiledTileset& tileset : map.tilesets)
             if (tileset.firstGid <= gid && (!owner || tileset.firstGid > owner->firstGid))
                 owner = &tileset;
         if (!owner)
-            throw MapFormatError("tile " + std::to_string(gid) + " at " + Place(cell) +
-                                 " belongs to no tileset");
-        if (owner->name != kTilesetName || owner->tileWidth != kTileWidth ||
-            owner->tileHeight != kTileHeight)
-            throw MapFormatError("tile of tileset '" + owner->name + "' at " + Place(cell) +
+            throw MapFormatError("tile " + std::to_string(gid) + " at " +
+                                 level::RowAndColumn(cell) + " belongs to no tileset");
+        if (owner->name != kTilesetName || owner->tileWidth != kMapTileWidth ||
+            owner->tileHeight != kMapTileHeight)
+            throw MapFormatError("tile of tileset '" + owner->name + "' at " +
+                                 level::RowAndColumn(cell) +
                                  " (cells are tiles of the 32 x 23 tileset 'pelkar')");
         const std::uint32_t id = gid - owner->firstGid;
         if (id >= static_cast<std::uint32_t>(level::kTileTypeCount))
             throw MapFormatError("tile " + std::to_string(id) + " of tileset 'pelkar' at " +
-                                 Place(cell) + " is not a tile type (0 to 4)");
+                                 level::RowAndColumn(cell) + " is not a tile type (0 to 4)");
         grid.setCell(cell, static_cast<level::TileType>(id));
     }
     return grid;

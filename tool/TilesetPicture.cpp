@@ -10,10 +10,10 @@ namespace tool {
 std::vector<unsigned char> TilesetPng() {
     const screen::DXImageList catalogue;
     const screen::TilePictures pictures(catalogue);
-    platform::Bitmap tileset(kTileWidth * kTilesetColumns, kTileHeight, 0);
+    platform::Bitmap tileset(kMapTileWidth * kTilesetColumns, kMapTileHeight, 0);
     const platform::PixelTarget target = tileset.target();
     for (level::TileType type = 0; type < level::kTileTypeCount; ++type)
-        pictures.forType(type)->draw(target, {type * kTileWidth, 0});
+        pictures.forType(type)->draw(target, {type * kMapTileWidth, 0});
     return EncodePng(tileset, 1);
 }
 

@@ -118,7 +118,7 @@ std::string WriteTmx(const level::LevelGrid& grid, std::string_view picture) {
            "  <data encoding=\"csv\">\n";
     for (int row = 0; row < level::kRows; ++row) {
         for (int column = 0; column < level::kColumns; ++column) {
-            out += std::to_string(GidForValue(grid.cell(row * level::kColumns + column)));
+            out += std::to_string(GidForValue(grid.cell(level::CellIndexOf(column, row))));
             if (row + 1 < level::kRows || column + 1 < level::kColumns)
                 out += ',';
         }

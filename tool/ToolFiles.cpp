@@ -89,8 +89,7 @@ void WriteLevel(const std::string& name, const level::LevelGrid& grid) {
 }
 
 std::string CellPlace(level::CellIndex cell) {
-    return "row " + std::to_string(cell / level::kColumns + 1) + ", column " +
-           std::to_string(cell % level::kColumns + 1) + ", cell " + std::to_string(cell);
+    return level::RowAndColumn(cell) + ", cell " + std::to_string(cell);
 }
 
 } // namespace tool

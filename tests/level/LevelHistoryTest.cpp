@@ -15,8 +15,6 @@
 namespace level {
 namespace {
 
-using Extent = TouchedCells::Extent;
-
 struct CellValue {
     CellIndex cell;
     TileType value;
@@ -102,10 +100,17 @@ void RunSteps(LevelHistory& history, const std::vector<Row>& rows) {
     }
 }
 
-constexpr TouchedCells OneCell(CellIndex cell) {
-    return {Extent::OneCell, cell, {}};
+TouchedCells OneCell(CellIndex cell) {
+    return {cell};
 }
-constexpr TouchedCells WholeGrid{Extent::WholeGrid, 0, {}};
+// A New or a Load touches every cell.
+TouchedCells EveryCell() {
+    TouchedCells cells;
+    for (CellIndex cell = 0; cell < kCellCount; ++cell)
+        cells.push_back(cell);
+    return cells;
+}
+const TouchedCells WholeGrid = EveryCell();
 
 TEST(LevelHistoryTest, UndoAndRedoRestoreEveryValue) {
     LevelHistory history;
@@ -282,7 +287,7 @@ void RunToolSteps(LevelHistory& history, const std::vector<ToolStep>& steps) {
 }
 
 TouchedCells Cells(std::vector<CellIndex> cells) {
-    return {Extent::SomeCells, 0, std::move(cells)};
+    return cells;
 }
 
 TEST(LevelHistoryTest, AToolIsOneStepWhateverItTouchedAndNoneWhenItChangedNothing) {

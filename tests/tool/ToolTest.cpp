@@ -439,12 +439,23 @@ TEST(ToolBinary, ImportsNoCallThatStartsVideoOrAWindow) {
     options.arguments = {"nm", "-D", "--undefined-only", kTool};
     const CommandResult symbols = window_test::runCommand(options);
     ASSERT_EQ(symbols.status, 0) << symbols.errors;
-    ASSERT_NE(symbols.output.find("SDL_LoadBMP_RW"), std::string::npos) << symbols.output;
+    ASSERT_NE(symbols.output.find("png_create_write_struct"), std::string::npos) << symbols.output;
     for (const char* call : {"SDL_Init", "SDL_InitSubSystem", "SDL_VideoInit", "SDL_CreateWindow",
                              "SDL_CreateRenderer", "SDL_GetWindowSurface", "TTF_Init"}) {
         EXPECT_EQ(symbols.output.find(std::string(" ") + call + "\n"), std::string::npos) << call;
         EXPECT_EQ(symbols.output.find(std::string(" ") + call + "@"), std::string::npos) << call;
     }
+}
+
+// Nor does it load any display library: a machine without SDL, FreeType or X11 runs it.
+TEST(ToolBinary, LoadsNoDisplayLibrary) {
+    LaunchOptions options;
+    options.arguments = {"ldd", kTool};
+    const CommandResult libraries = window_test::runCommand(options);
+    ASSERT_EQ(libraries.status, 0) << libraries.errors;
+    ASSERT_NE(libraries.output.find("libpng"), std::string::npos) << libraries.output;
+    for (const char* library : {"libSDL2", "libfreetype", "libX11", "libxcb", "libwayland"})
+        EXPECT_EQ(libraries.output.find(library), std::string::npos) << libraries.output;
 }
 
 // With the README's git set-up, a level changed in one cell shows as one changed row.
