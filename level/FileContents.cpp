@@ -4,20 +4,25 @@
 #include "level/FileRules.h"
 #include "level/IoError.h"
 
+#include <algorithm>
+
 namespace level {
 
-std::vector<unsigned char> ReadWholeFile(const std::string& fileName, FileSystem& fileSystem) {
+std::vector<unsigned char> ReadFileUpTo(const std::string& fileName, std::size_t limit,
+                                        FileSystem& fileSystem) {
     struct stat status {};
     FileDescriptor file = OpenExisting(fileName, Access::Read, fileSystem, status);
     if (!S_ISREG(status.st_mode)) {
         throw IoError(kFileAccessDenied);
     }
-    // Read until the end of the file; its size only reserves room.
+    // Read until the end of the file or past the limit; its size only reserves room.
+    const std::size_t wanted = limit + 1;
     std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), wanted));
     unsigned char buffer[65536];
-    for (;;) {
-        const ssize_t got = fileSystem.read(file.get(), buffer, sizeof buffer);
+    while (bytes.size() < wanted) {
+        const ssize_t got =
+            fileSystem.read(file.get(), buffer, std::min(sizeof buffer, wanted - bytes.size()));
         if (got > 0) {
             bytes.insert(bytes.end(), buffer, buffer + got);
         } else if (got == 0) {

@@ -1,5 +1,7 @@
 #include "level/LevelText.h"
 
+#include "level/TextExcerpt.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -57,8 +59,10 @@ TileType ReadCell(std::string_view row, std::size_t& at, int line) {
     TileType value = 0;
     const auto [stop, error] = std::from_chars(first, last, value);
     if (error != std::errc{} || stop != last)
-        throw LevelTextError(line, column + 1,
-                             std::string(first, last) + " is outside -2147483648 to 2147483647");
+        throw LevelTextError(
+            line, column + 1,
+            Excerpt(std::string_view(first, static_cast<std::size_t>(last - first))) +
+                " is outside -2147483648 to 2147483647");
     at = end + 1;
     return value;
 }
