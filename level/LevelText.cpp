@@ -2,6 +2,7 @@
 
 #include "level/TextExcerpt.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -159,6 +160,13 @@ std::string BlockToText(const CellBlock& block) {
 CellBlock BlockFromText(std::string_view text) {
     if (text.size() >= kBlockTextLimit)
         throw LevelTextError(1, 1, "text of 1 MB or more is not read");
+    // No text holds a NUL, comments included: text with one is some program's data, not cells.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::size_t lineStart = text.rfind('\n', nul) + 1; // 0 on the first line
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n');
+        throw LevelTextError(static_cast<int>(line), static_cast<int>(nul - lineStart) + 1,
+                             "byte 0x00 is not text");
+    }
     std::vector<std::vector<TileType>> rows;
     const int lines = ForEachRow(text, [&](int line, std::string_view content) {
         if (content.empty())
