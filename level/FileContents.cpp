@@ -18,7 +18,8 @@ std::vector<unsigned char> ReadFileUpTo(const std::string& fileName, std::size_t
     // Read until the end of the file or past the limit; its size only reserves room.
     const std::size_t wanted = limit + 1;
     std::vector<unsigned char> bytes;
-    bytes.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), wanted));
+    bytes.reserve(status.st_size > 0 ? std::min(static_cast<std::size_t>(status.st_size), wanted)
+                                     : 0);
     unsigned char buffer[65536];
     while (bytes.size() < wanted) {
         const ssize_t got =
