@@ -832,6 +832,16 @@ TEST_F(ToolMaps, InputsTooLargeOutputsOverInputsAndUnwritableTargetsWriteNothing
                             "Try 'pelkar-level --help' for more information.\n");
 }
 
+// A map whose target is a FIFO: refused before anything is written, its tileset picture neither.
+TEST_F(ToolOnPosix, ExportToAFifoWritesNoTilesetPicture) {
+    write("level.pkr", LevelFile(Cells({{0, 1}})));
+    ASSERT_EQ(shell("mkfifo pipe.tmx").status, 0);
+    const CommandResult result = run({"export", "level.pkr", "-o", "pipe.tmx"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "pelkar-level: pipe.tmx: File access denied\n");
+    EXPECT_FALSE(fs::exists(file("pelkar-tiles.png")));
+}
+
 // tiled-extension writes the script and the tileset picture into the folder it is given, making
 // it where missing: tile N at (32 N, 0), the 31 x 22 picture, black right of and below it.
 TEST_F(ToolMaps, TiledExtensionWritesTheScriptAndTheTilesetPicture) {
