@@ -111,7 +111,7 @@ void CountTileLayers(const Json& layers, TiledMapContents& map, const Json*& fir
                 firstLayer = &layer;
         } else if (type == "group") {
             if (const auto inner = layer.find("layers");
-                inner != layer.end() && inner->is_array()) {
+                inner != layer.end() && inner->is_array() && !inner->empty()) {
                 if (static_cast<int>(open.size()) > kGroupDepthLimit)
                     RefuseGroupDepth();
                 open.emplace_back(&*inner, 0);
