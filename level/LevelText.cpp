@@ -1,5 +1,8 @@
 #include "level/LevelText.h"
 
+#include "level/TextExcerpt.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -58,8 +61,10 @@ TileType ReadCell(std::string_view row, std::size_t& at, int line) {
     TileType value = 0;
     const auto [stop, error] = std::from_chars(first, last, value);
     if (error != std::errc{} || stop != last)
-        throw LevelTextError(line, column + 1,
-                             std::string(first, last) + " is outside -2147483648 to 2147483647");
+        throw LevelTextError(
+            line, column + 1,
+            Excerpt(std::string_view(first, static_cast<std::size_t>(last - first))) +
+                " is outside -2147483648 to 2147483647");
     at = end + 1;
     return value;
 }
@@ -170,6 +175,13 @@ std::string BlockToText(const CellBlock& block) {
 CellBlock BlockFromText(std::string_view text) {
     if (text.size() >= kBlockTextLimit)
         throw LevelTextError(1, 1, "text of 1 MB or more is not read");
+    // No text holds a NUL, comments included: text with one is some program's data, not cells.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::size_t lineStart = text.rfind('\n', nul) + 1; // 0 on the first line
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n');
+        throw LevelTextError(static_cast<int>(line), static_cast<int>(nul - lineStart) + 1,
+                             "byte 0x00 is not text");
+    }
     std::vector<RowOfCells> rows;
     const int lines = ForEachRow(text, [&](int line, std::string_view content) {
         if (content.empty())

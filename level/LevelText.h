@@ -50,8 +50,9 @@ std::string BlockToText(const CellBlock& block);
 
 // Reads a block from its text: 1 to 11 rows of 1 to 24 cells, every row as long as the first;
 // comment lines and blank lines are left out. Throws LevelTextError for text of kBlockTextLimit
-// bytes or more, no rows, rows of different lengths, too many rows or cells, an unknown
-// character, or a braced value that is not a whole number in the 32-bit range.
+// bytes or more, a NUL byte anywhere (comments included), no rows, rows of different lengths, too
+// many rows or cells, an unknown character, or a braced value that is not a whole number in the
+// 32-bit range.
 CellBlock BlockFromText(std::string_view text);
 
 } // namespace level

@@ -244,9 +244,9 @@ std::string ErrorText(const std::filesystem::path& path, int line, const std::st
 // The file's text, or nullopt for a missing file when `mayBeMissing`.
 std::optional<std::vector<unsigned char>> ReadText(const std::filesystem::path& file,
                                                    bool mayBeMissing, FileSystem& fileSystem) {
-    std::optional<std::vector<unsigned char>> bytes;
+    std::vector<unsigned char> bytes;
     try {
-        bytes = ReadWholeFileUpTo(file.string(), kProjectFileLimit, fileSystem);
+        bytes = ReadFileUpTo(file.string(), kProjectFileLimit, fileSystem);
     } catch (const IoError& error) {
         if (error.code() == kFileNotFound && mayBeMissing)
             return std::nullopt;
@@ -255,7 +255,7 @@ std::optional<std::vector<unsigned char>> ReadText(const std::filesystem::path& 
             throw ProjectFileError(file, 0, "a folder, not a file");
         throw ProjectFileError(file, 0, error.what());
     }
-    if (!bytes)
+    if (bytes.size() > kProjectFileLimit)
         throw ProjectFileError(
             file, 0, "too large (more than " + std::to_string(kProjectFileLimit) + " bytes)");
     return bytes;

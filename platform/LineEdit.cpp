@@ -116,7 +116,9 @@ void LineEdit::copyToClipboard() const {
 }
 
 void LineEdit::pasteFromClipboard() {
-    insertText(GetClipboardText());
+    // A name or a line of text ends at a NUL.
+    const std::string text = GetClipboardText();
+    insertText(std::string_view(text).substr(0, text.find('\0')));
 }
 
 void LineEdit::setCaretPhase(bool shown) {

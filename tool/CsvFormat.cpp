@@ -1,4 +1,5 @@
 // The level as CSV: 11 lines of 24 comma-separated values, the cells' values as stored.
+#include "level/TextExcerpt.h"
 #include "tool/MapFormats.h"
 #include "tool/TiledMap.h"
 
@@ -47,7 +48,7 @@ level::LevelGrid ReadCsv(std::string_view text) {
             if (column == level::kColumns)
                 throw MapFormatError("more than 24 values in row " + std::to_string(row + 1), line);
             if (!ParseInt32(field, value))
-                throw MapFormatError("'" + std::string(field) + "' is not a 32-bit whole number",
+                throw MapFormatError("'" + level::Excerpt(field) + "' is not a 32-bit whole number",
                                      line);
             grid.setCell(level::CellIndexOf(column, row), value);
             ++column;

@@ -2,6 +2,7 @@
 // chosen by the map file's extension; and tiled-extension: the files that let Tiled open levels.
 #include "level/FileContents.h"
 #include "level/IoError.h"
+#include "level/TextExcerpt.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/ExtensionFolder.h"
@@ -9,6 +10,8 @@
 #include "tool/TiledExtensionScript.h"
 #include "tool/TilesetPicture.h"
 #include "tool/ToolFiles.h"
+
+#include <new>
 
 namespace tool {
 
@@ -43,19 +46,25 @@ int Export(std::span<const std::string> words) {
     ExpectOperands(arguments, 1, "level file operand");
     const std::string& output = RequiredOutput(arguments);
     const MapFormat format = FormatOf(output);
+    const std::string picture = FolderOf(output) + std::string(kTilesetPictureName);
+    RefuseOutputOverInput(output, arguments.operands);
+    if (format != MapFormat::Csv)
+        RefuseOutputOverInput(picture, arguments.operands);
     const level::LevelGrid grid = ReadLevel(arguments.operands[0], kFailure);
+    OutputFiles files;
     switch (format) {
     case MapFormat::Csv:
-        WriteOutput(output, WriteCsv(grid));
+        files.add(output, WriteCsv(grid));
         break;
     case MapFormat::Tmx:
     case MapFormat::TiledJson:
         // The tileset picture first, so that the map never names a picture that is not there.
-        WriteOutput(FolderOf(output) + std::string(kTilesetPictureName), TilesetPng());
-        WriteOutput(output, format == MapFormat::Tmx ? WriteTmx(grid, kTilesetPictureName)
-                                                     : WriteTiledJson(grid, kTilesetPictureName));
+        files.add(picture, TilesetPng());
+        files.add(output, format == MapFormat::Tmx ? WriteTmx(grid, kTilesetPictureName)
+                                                   : WriteTiledJson(grid, kTilesetPictureName));
         break;
     }
+    files.commit();
     return kSuccess;
 }
 
@@ -66,14 +75,25 @@ int Import(std::span<const std::string> words) {
     const std::string& output = RequiredOutput(arguments);
     const std::string& input = arguments.operands[0];
     const MapFormat format = FormatOf(input);
-    const std::string text = Text(ReadInput(input));
+    std::vector<std::string> inputs{input};
+    RefuseOutputOverInput(output, inputs);
+    const std::string text = Text(ReadInput(input, kMapInputLimit));
+    // An external tileset, by its path: where the map names it, relative to the map's folder.
+    const auto tilesetPath = [&](const std::string& source) {
+        return IsAbsolute(source) ? source : FolderOf(input) + source;
+    };
     const TilesetReader readTileset = [&](const std::string& source) {
-        const std::string path = IsAbsolute(source) ? source : FolderOf(input) + source;
+        const std::string path = tilesetPath(source);
+        inputs.push_back(path);
+        std::vector<unsigned char> bytes;
         try {
-            return Text(level::ReadWholeFile(path));
+            bytes = level::ReadFileUpTo(path, kMapInputLimit);
         } catch (const level::IoError& error) {
-            throw MapFormatError("tileset '" + source + "': " + error.what());
+            throw MapFormatError("tileset '" + level::Excerpt(source) + "': " + error.what());
         }
+        if (bytes.size() > kMapInputLimit)
+            throw Failure{kTrouble, path + ": too large"};
+        return Text(bytes);
     };
     level::LevelGrid grid;
     try {
@@ -89,9 +109,15 @@ int Import(std::span<const std::string> words) {
             break;
         }
     } catch (const MapFormatError& error) {
+        // The fault's own file: the map, or the external tileset it is in.
+        const std::string where =
+            error.tileset().empty() ? DisplayName(input) : tilesetPath(error.tileset());
         const std::string line = error.line() > 0 ? ":" + std::to_string(error.line()) : "";
-        throw Failure{kFailure, DisplayName(input) + line + ": " + error.reason()};
+        throw Failure{kFailure, where + line + ": " + error.reason()};
+    } catch (const std::bad_alloc&) {
+        throw Failure{kTrouble, DisplayName(input) + ": out of memory"};
     }
+    RefuseOutputOverInput(output, inputs);
     WriteLevel(output, grid);
     return kSuccess;
 }
@@ -100,13 +126,17 @@ int TiledExtension(std::span<const std::string> words) {
     const Arguments arguments = Parse(words, {});
     if (arguments.operands.size() > 1)
         throw UsageError{"extra operand '" + arguments.operands[1] + "'"};
+    if (!arguments.operands.empty() && arguments.operands[0].empty())
+        throw UsageError{"the FOLDER operand is empty"};
     const std::string folder =
         arguments.operands.empty() ? TiledExtensionsFolder() : arguments.operands[0];
     MakeFolders(folder);
     const std::string prefix =
         folder.ends_with('/') || folder.ends_with('\\') ? folder : folder + "/";
-    WriteOutput(prefix + std::string(kTilesetPictureName), TilesetPng());
-    WriteOutput(prefix + std::string(kTiledExtensionScriptName), kTiledExtensionScript);
+    OutputFiles files;
+    files.add(prefix + std::string(kTilesetPictureName), TilesetPng());
+    files.add(prefix + std::string(kTiledExtensionScriptName), kTiledExtensionScript);
+    files.commit();
     WriteStandardOutput("Tiled extension for levels (.pkr) written to " + folder + "\n");
     return kSuccess;
 }

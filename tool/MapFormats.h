@@ -28,17 +28,20 @@ inline constexpr int kMapTileWidth = level::kCellPitchX, kMapTileHeight = level:
 // The tileset picture's file name, beside the maps written here.
 inline constexpr std::string_view kTilesetPictureName = "pelkar-tiles.png";
 
-// A map the level cannot hold: why, and the 1-based line of the input when there is one (0
-// otherwise).
+// A map the level cannot hold: why, the 1-based line of the input when there is one (0
+// otherwise), and the external tileset (its `source`, as the map names it) when the fault is in
+// that file rather than in the map itself ("" otherwise).
 class MapFormatError : public std::runtime_error {
 public:
-    MapFormatError(const std::string& reason, int line = 0);
+    MapFormatError(const std::string& reason, int line = 0, std::string tileset = {});
     const std::string& reason() const noexcept { return m_reason; }
     int line() const noexcept { return m_line; }
+    const std::string& tileset() const noexcept { return m_tileset; }
 
 private:
     std::string m_reason;
     int m_line;
+    std::string m_tileset;
 };
 
 // The text of an external tileset a map names (its `source`, as written in the map); throws

@@ -32,6 +32,7 @@ int Render(std::span<const std::string> words) {
     ExpectOperands(arguments, 1, "level file operand");
     const std::string& output = RequiredOutput(arguments);
     const int scale = ParseScale(arguments.scale);
+    RefuseOutputOverInput(output, arguments.operands);
     const level::LevelGrid grid = ReadLevel(arguments.operands[0], kFailure);
     const screen::DXImageList catalogue;
     const screen::TilePictures pictures(catalogue);

@@ -33,7 +33,8 @@ int FromText(std::span<const std::string> words) {
     ExpectOperands(arguments, 1, "text file operand");
     const std::string& output = RequiredOutput(arguments);
     const std::string& input = arguments.operands[0];
-    const std::vector<unsigned char> bytes = ReadInput(input);
+    RefuseOutputOverInput(output, arguments.operands);
+    const std::vector<unsigned char> bytes = ReadInput(input, kTextInputLimit);
     level::LevelGrid grid;
     try {
         grid = level::LevelFromText(

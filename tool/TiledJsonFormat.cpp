@@ -1,4 +1,5 @@
 // The level as Tiled's JSON map (.tmj), read with nlohmann-json.
+#include "level/TextExcerpt.h"
 #include "tool/MapFormats.h"
 #include "tool/TiledMap.h"
 
@@ -13,7 +14,28 @@ namespace {
 
 using Json = nlohmann::json;
 
-Json ParseJson(std::string_view text, const std::string& what) {
+// The parser's reason with the input it quotes ("last read: '...'", "parsing '...'") cut to an
+// excerpt, and the whole kept to one short line.
+std::string ShortReason(std::string reason) {
+    for (const std::string_view quoting : {"last read: '", "parsing '"}) {
+        const std::size_t start = reason.find(quoting);
+        if (start == std::string::npos)
+            continue;
+        const std::size_t from = start + quoting.size();
+        std::size_t end = reason.rfind("'; expected");
+        if (end == std::string::npos || end < from)
+            end = reason.rfind('\'');
+        if (end != std::string::npos && end >= from)
+            reason = reason.substr(0, from) + level::Excerpt(reason.substr(from, end - from)) +
+                     reason.substr(end);
+    }
+    return reason.size() > 4 * level::kExcerptLength
+               ? level::Excerpt(std::string_view(reason).substr(0, 4 * level::kExcerptLength + 1))
+               : reason;
+}
+
+// `tileset`: the external tileset the text is, "" for the map.
+Json ParseJson(std::string_view text, const std::string& what, const std::string& tileset = {}) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& error) { // a syntax error, or a number out of range
@@ -22,8 +44,23 @@ Json ParseJson(std::string_view text, const std::string& what) {
         // library's prefix.
         if (const std::size_t at = reason.find("] "); at != std::string::npos)
             reason = reason.substr(at + 2);
-        throw MapFormatError(what + " is not JSON: " + reason);
+        throw MapFormatError(what + " is not JSON: " + ShortReason(reason), 0, tileset);
     }
+}
+
+// A value as a message quotes it: a string's excerpt in quotes, a number or a literal as JSON
+// writes it, an array or an object by its opening only (never the whole value, however deep).
+std::string Quoted(const Json& value) {
+    if (value.is_string()) {
+        std::string quoted(1, '"');
+        quoted += level::Excerpt(value.get_ref<const std::string&>());
+        return quoted += '"';
+    }
+    if (value.is_array())
+        return "[\u2026";
+    if (value.is_object())
+        return "{\u2026";
+    return value.dump();
 }
 
 // A member's value, or `fallback` when it is missing or of another type.
@@ -53,16 +90,32 @@ template <typename Value> Value Member(const Json& object, const char* name, Val
     }
 }
 
+// Every tile layer of the map, those in group layers included, in document order; without
+// recursion, so that no nesting of the input can exhaust the stack.
 void CountTileLayers(const Json& layers, TiledMapContents& map, const Json*& firstLayer) {
     if (!layers.is_array())
         return;
-    for (const Json& layer : layers) {
+    // The arrays of layers being walked, each with the index of its next layer.
+    std::vector<std::pair<const Json*, std::size_t>> open{{&layers, 0}};
+    while (!open.empty()) {
+        const auto [array, index] = open.back();
+        if (index == array->size()) {
+            open.pop_back();
+            continue;
+        }
+        ++open.back().second;
+        const Json& layer = (*array)[index];
         const std::string type = Member(layer, "type", std::string());
         if (type == "tilelayer") {
             if (map.tileLayers++ == 0)
                 firstLayer = &layer;
-        } else if (type == "group" && layer.contains("layers")) {
-            CountTileLayers(layer["layers"], map, firstLayer);
+        } else if (type == "group") {
+            if (const auto inner = layer.find("layers");
+                inner != layer.end() && inner->is_array() && !inner->empty()) {
+                if (static_cast<int>(open.size()) > kGroupDepthLimit)
+                    RefuseGroupDepth();
+                open.emplace_back(&*inner, 0);
+            }
         }
     }
 }
@@ -76,7 +129,8 @@ std::vector<std::uint32_t> ReadLayerData(const Json& layer) {
     if (data->is_string()) {
         const std::string encoding = Member(layer, "encoding", std::string());
         if (encoding != "base64")
-            throw MapFormatError("layer encoding '" + encoding + "' is not read (base64 or array)");
+            throw MapFormatError("layer encoding '" + level::Excerpt(encoding) +
+                                 "' is not read (base64 or array)");
         return DecodeLayerData(data->get<std::string>(),
                                Member(layer, "compression", std::string()));
     }
@@ -86,7 +140,7 @@ std::vector<std::uint32_t> ReadLayerData(const Json& layer) {
     for (const Json& gid : *data) {
         if (!gid.is_number_unsigned() ||
             gid.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-            throw MapFormatError("layer data '" + gid.dump() + "' is not a tile id");
+            throw MapFormatError("layer data '" + Quoted(gid) + "' is not a tile id");
         gids.push_back(gid.get<std::uint32_t>());
         if (gids.size() > static_cast<std::size_t>(level::kCellCount))
             throw MapFormatError("layer data holds more than 264 cells");
@@ -106,7 +160,7 @@ void ReadExternalTileset(const std::string& source, const std::string& text,
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && text[first] == '<')
         return ReadTsxTileset(text, source, tileset);
-    ReadTileset(ParseJson(text, "tileset '" + source + "'"), tileset);
+    ReadTileset(ParseJson(text, "the tileset", source), tileset);
 }
 
 } // namespace
@@ -192,7 +246,7 @@ level::LevelGrid ReadTiledJson(std::string_view text, const TilesetReader& readT
             const auto value = property.find("value");
             std::string valueText;
             if (value != property.end())
-                valueText = value->is_string() ? value->get<std::string>() : value->dump();
+                valueText = value->is_string() ? value->get<std::string>() : Quoted(*value);
             map.properties.emplace_back(Member(property, "name", std::string()), valueText);
         }
     return LevelFromTiledMap(map);

@@ -1,5 +1,6 @@
 #include "tool/TiledMap.h"
 
+#include "level/TextExcerpt.h"
 #include "tool/MapFormats.h"
 
 #include <zlib.h>
@@ -73,8 +74,8 @@ std::vector<unsigned char> Inflate(const std::vector<unsigned char>& packed, std
 
 } // namespace
 
-MapFormatError::MapFormatError(const std::string& reason, int line)
-    : std::runtime_error(reason), m_reason(reason), m_line(line) {}
+MapFormatError::MapFormatError(const std::string& reason, int line, std::string tileset)
+    : std::runtime_error(reason), m_reason(reason), m_line(line), m_tileset(std::move(tileset)) {}
 
 std::optional<MapFormat> MapFormatForName(std::string_view fileName) {
     const std::size_t dot = fileName.find_last_of("./\\");
@@ -103,7 +104,7 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
 std::vector<std::uint32_t> DecodeLayerData(std::string_view base64, std::string_view compression) {
     const bool compressed = compression == "zlib" || compression == "gzip";
     if (!compressed && !compression.empty())
-        throw MapFormatError("layer compression '" + std::string(compression) +
+        throw MapFormatError("layer compression '" + level::Excerpt(compression) +
                              "' is not read (zlib, gzip or none)");
     std::vector<unsigned char> bytes = Base64Decode(base64);
     if (compressed)
@@ -120,6 +121,19 @@ std::vector<std::uint32_t> DecodeLayerData(std::string_view base64, std::string_
     return gids;
 }
 
+std::uint32_t ParseGid(std::string_view text) {
+    std::uint32_t gid = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), gid);
+    if (text.empty() || error != std::errc{} || stop != text.data() + text.size())
+        throw MapFormatError("layer data '" + level::Excerpt(text) + "' is not a tile id");
+    return gid;
+}
+
+void RefuseGroupDepth() {
+    throw MapFormatError("group layers nested more than " + std::to_string(kGroupDepthLimit) +
+                         " deep");
+}
+
 std::vector<std::uint32_t> ParseGidList(std::string_view text) {
     std::vector<std::uint32_t> gids;
     std::size_t at = 0;
@@ -132,12 +146,7 @@ std::vector<std::uint32_t> ParseGidList(std::string_view text) {
         std::size_t end = at;
         while (end < text.size() && text[end] != ',' && !isSpace(text[end]))
             ++end;
-        std::uint32_t gid = 0;
-        const auto [stop, error] = std::from_chars(text.data() + at, text.data() + end, gid);
-        if (at == end || error != std::errc{} || stop != text.data() + end)
-            throw MapFormatError("layer data '" + std::string(text.substr(at, end - at + 1)) +
-                                 "' is not a tile id");
-        gids.push_back(gid);
+        gids.push_back(ParseGid(text.substr(at, end - at)));
         if (gids.size() > static_cast<std::size_t>(level::kCellCount))
             throw MapFormatError("layer data holds more than 264 cells");
         at = end;
@@ -155,7 +164,8 @@ std::vector<std::uint32_t> ParseGidList(std::string_view text) {
 
 level::LevelGrid LevelFromTiledMap(const TiledMapContents& map) {
     if (map.orientation != "orthogonal")
-        throw MapFormatError("orientation '" + map.orientation + "', not orthogonal");
+        throw MapFormatError("orientation '" + level::Excerpt(map.orientation) +
+                             "', not orthogonal");
     if (map.infinite)
         throw MapFormatError("an infinite map, not one of 24 x 11 cells");
     if (map.width != level::kColumns || map.height != level::kRows)
@@ -177,10 +187,11 @@ level::LevelGrid LevelFromTiledMap(const TiledMapContents& map) {
         std::int32_t cell = 0, value = 0;
         if (!ParseInt32(std::string_view(name).substr(5), cell) || cell < 0 ||
             cell >= level::kCellCount)
-            throw MapFormatError("property '" + name + "' names no cell (cell 0 to 263)");
+            throw MapFormatError("property '" + level::Excerpt(name) +
+                                 "' names no cell (cell 0 to 263)");
         if (!ParseInt32(text, value))
-            throw MapFormatError("property '" + name + "': '" + text +
-                                 "' is not a 32-bit whole number");
+            throw MapFormatError("property '" + level::Excerpt(name) + "': '" +
+                                 level::Excerpt(text) + "' is not a 32-bit whole number");
         grid.setCell(cell, value);
     }
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell) {
@@ -198,7 +209,7 @@ level::LevelGrid LevelFromTiledMap(const TiledMapContents& map) {
                                  level::RowAndColumn(cell) + " belongs to no tileset");
         if (owner->name != kTilesetName || owner->tileWidth != kMapTileWidth ||
             owner->tileHeight != kMapTileHeight)
-            throw MapFormatError("tile of tileset '" + owner->name + "' at " +
+            throw MapFormatError("tile of tileset '" + level::Excerpt(owner->name) + "' at " +
                                  level::RowAndColumn(cell) +
                                  " (cells are tiles of the 32 x 23 tileset 'pelkar')");
         const std::uint32_t id = gid - owner->firstGid;

@@ -33,7 +33,8 @@ struct TiledMapContents {
     std::vector<std::pair<std::string, std::string>> properties; // name, value as text
 };
 
-// The name and tile size of a .tsx tileset file; throws MapFormatError when it is not one.
+// The name and tile size of a .tsx tileset file; throws MapFormatError naming `source` (the
+// tileset as the map names it) when it is not one.
 void ReadTsxTileset(std::string_view text, const std::string& source, TiledTileset& tileset);
 
 // Throws MapFormatError for a map the level cannot hold.
@@ -45,6 +46,16 @@ std::vector<std::uint32_t> DecodeLayerData(std::string_view base64, std::string_
 
 // Comma-separated global ids (TMX's "csv" encoding), whitespace allowed around them.
 std::vector<std::uint32_t> ParseGidList(std::string_view text);
+
+// One global id written in decimal, as TMX's csv encoding and its <tile gid="..."> elements hold
+// it: the one check of both, so that they refuse the same values with the same reason.
+std::uint32_t ParseGid(std::string_view text);
+
+// Group layers inside group layers: more than this many is refused, so that no map's nesting
+// takes the readers deeper than a level map ever goes.
+inline constexpr int kGroupDepthLimit = 100;
+// Throws MapFormatError saying that groups nest deeper than kGroupDepthLimit.
+[[noreturn]] void RefuseGroupDepth();
 
 // The global id of a cell value in the maps written here (0 for type 0 and for any value that is
 // not a tile type, which goes into a property instead).

@@ -1,4 +1,5 @@
 // The level as a TMX map (Tiled's XML), read with pugixml.
+#include "level/TextExcerpt.h"
 #include "tool/MapFormats.h"
 #include "tool/TiledMap.h"
 
@@ -8,7 +9,9 @@ namespace tool {
 
 namespace {
 
-pugi::xml_document ParseXml(std::string_view text, std::string_view what) {
+// `tileset`: the external tileset the text is, "" for the map.
+pugi::xml_document ParseXml(std::string_view text, std::string_view what,
+                            const std::string& tileset = {}) {
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -16,7 +19,8 @@ pugi::xml_document ParseXml(std::string_view text, std::string_view what) {
         int line = 1;
         for (std::ptrdiff_t at = 0; at < result.offset && at < std::ptrdiff_t(text.size()); ++at)
             line += text[static_cast<std::size_t>(at)] == '\n';
-        throw MapFormatError(std::string(what) + " is not XML: " + result.description(), line);
+        throw MapFormatError(std::string(what) + " is not XML: " + result.description(), line,
+                             tileset);
     }
     return document;
 }
@@ -28,15 +32,29 @@ void ReadTilesetElement(const pugi::xml_node& element, TiledTileset& tileset) {
     tileset.tileHeight = element.attribute("tileheight").as_int();
 }
 
-void CountTileLayers(const pugi::xml_node& parent, TiledMapContents& map,
+// Every tile layer of the map, those in group layers included, in document order; without
+// recursion, so that no nesting of the input can exhaust the stack.
+void CountTileLayers(const pugi::xml_node& root, TiledMapContents& map,
                      pugi::xml_node& firstLayer) {
-    for (const pugi::xml_node& child : parent.children()) {
-        if (std::string_view(child.name()) == "layer") {
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const std::string_view name = node.name();
+        if (name == "layer") {
             if (map.tileLayers++ == 0)
-                firstLayer = child;
-        } else if (std::string_view(child.name()) == "group") {
-            CountTileLayers(child, map, firstLayer);
+                firstLayer = node;
+        } else if (name == "group" && node.first_child()) {
+            if (++depth > kGroupDepthLimit)
+                RefuseGroupDepth();
+            node = node.first_child();
+            continue;
         }
+        // The next sibling, or that of the nearest group around it that has one.
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        node = node == root ? pugi::xml_node() : node.next_sibling();
     }
 }
 
@@ -53,11 +71,13 @@ std::vector<std::uint32_t> ReadLayerData(const pugi::xml_node& layer) {
     if (encoding == "base64")
         return DecodeLayerData(data.text().as_string(), compression);
     if (!encoding.empty())
-        throw MapFormatError("layer encoding '" + std::string(encoding) +
+        throw MapFormatError("layer encoding '" + level::Excerpt(encoding) +
                              "' is not read (csv, base64 or XML)");
     std::vector<std::uint32_t> gids;
     for (const pugi::xml_node& tile : data.children("tile")) {
-        gids.push_back(tile.attribute("gid").as_uint());
+        // Tiled writes an empty cell as <tile/>.
+        const pugi::xml_attribute gid = tile.attribute("gid");
+        gids.push_back(gid ? ParseGid(gid.value()) : 0);
         if (gids.size() > static_cast<std::size_t>(level::kCellCount))
             throw MapFormatError("layer data holds more than 264 cells");
     }
@@ -88,10 +108,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
 } // namespace
 
 void ReadTsxTileset(std::string_view text, const std::string& source, TiledTileset& tileset) {
-    const pugi::xml_document tsx = ParseXml(text, "tileset '" + source + "'");
+    const pugi::xml_document tsx = ParseXml(text, "the tileset", source);
     const pugi::xml_node root = tsx.child("tileset");
     if (!root)
-        throw MapFormatError("tileset '" + source + "' is not a TSX tileset");
+        throw MapFormatError("not a TSX tileset (no <tileset> element)", 0, source);
     ReadTilesetElement(root, tileset);
 }
 

@@ -5,21 +5,33 @@
 #include "level/LevelFile.h"
 #include "level/SaveFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 namespace tool {
 
 namespace {
 
-std::vector<unsigned char> ReadStandardInput() {
+std::vector<unsigned char> ReadStandardInput(std::size_t limit) {
     std::vector<unsigned char> bytes;
     unsigned char buffer[65536];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+    while (bytes.size() <= limit &&
+           (got = std::fread(buffer, 1, std::min(sizeof buffer, limit + 1 - bytes.size()), stdin)) >
+               0)
         bytes.insert(bytes.end(), buffer, buffer + got);
     if (std::ferror(stdin))
         throw Failure{kTrouble, "(standard input): read error"};
     return bytes;
+}
+
+// A UTF-8 name as a path, on every system.
+std::filesystem::path PathOf(const std::string& name) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
 }
 
 } // namespace
@@ -28,13 +40,29 @@ std::string DisplayName(std::string_view name) {
     return name == kStandardStream ? "(standard input)" : std::string(name);
 }
 
-std::vector<unsigned char> ReadInput(const std::string& name) {
-    if (name == kStandardStream)
-        return ReadStandardInput();
+std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit) {
+    std::vector<unsigned char> bytes;
     try {
-        return level::ReadWholeFile(name);
+        bytes =
+            name == kStandardStream ? ReadStandardInput(limit) : level::ReadFileUpTo(name, limit);
     } catch (const level::IoError& error) {
         throw Failure{kTrouble, name + ": " + error.what()};
+    } catch (const std::bad_alloc&) {
+        throw Failure{kTrouble, DisplayName(name) + ": out of memory"};
+    }
+    if (bytes.size() > limit)
+        throw Failure{kTrouble, DisplayName(name) + ": too large"};
+    return bytes;
+}
+
+void RefuseOutputOverInput(const std::string& output, std::span<const std::string> inputs) {
+    if (output == kStandardStream)
+        return;
+    for (const std::string& input : inputs) {
+        std::error_code error;
+        if (input != kStandardStream &&
+            (input == output || std::filesystem::equivalent(PathOf(output), PathOf(input), error)))
+            throw Failure{kTrouble, output + ": is also an input; write the output elsewhere"};
     }
 }
 
@@ -43,7 +71,7 @@ std::string SizeProblem(std::size_t size) {
 }
 
 level::LevelGrid ReadLevel(const std::string& name, int status) {
-    const std::vector<unsigned char> bytes = ReadInput(name);
+    const std::vector<unsigned char> bytes = ReadInput(name, kLevelInputLimit);
     if (bytes.size() != level::kLevelFileSize)
         throw Failure{status, DisplayName(name) + ": " + SizeProblem(bytes.size())};
     return level::DecodeLevel(
@@ -76,6 +104,35 @@ void WriteOutput(const std::string& name, std::span<const unsigned char> bytes) 
 void WriteOutput(const std::string& name, std::string_view text) {
     WriteOutput(name, std::span<const unsigned char>(
                           reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+}
+
+OutputFiles::OutputFiles() = default;
+OutputFiles::~OutputFiles() = default;
+
+void OutputFiles::add(const std::string& name, std::span<const unsigned char> bytes) {
+    try {
+        auto file = std::make_unique<level::SaveFile>(name, level::SystemFileSystem());
+        file->write(bytes);
+        m_files.emplace_back(name, std::move(file));
+    } catch (const level::IoError& error) {
+        throw Failure{kTrouble, name + ": " + error.what()};
+    }
+}
+
+void OutputFiles::add(const std::string& name, std::string_view text) {
+    add(name, std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
+                                             text.size()));
+}
+
+void OutputFiles::commit() {
+    for (auto& [name, file] : m_files) {
+        try {
+            file->commit();
+        } catch (const level::IoError& error) {
+            throw Failure{kTrouble, name + ": " + error.what()};
+        }
+    }
+    m_files.clear();
 }
 
 void WriteLevel(const std::string& name, const level::LevelGrid& grid) {

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
     } catch (const Failure& failure) {
         std::fprintf(stderr, "%s: %s\n", kProgram, failure.message.c_str());
         return failure.status;
+    } catch (const std::bad_alloc&) { // where no file was being read: reading one says which
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        return kTrouble;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
         return kTrouble;

@@ -79,6 +79,9 @@ TEST(BlockText, TextThatIsNotARectangleOfCellsIsRefused) {
         {"25 cells in a row", std::string(25, '1') + "\n", 1, 25, "more than 24 cells in a row"},
         {"12 rows", Repeated(".\n", 12), 12, 1, "more than 11 rows"},
         {"a megabyte", Repeated("1", kBlockTextLimit), 1, 1, "text of 1 MB or more is not read"},
+        {"a NUL in a row", std::string("12\0 3400\n", 9), 1, 3, "byte 0x00 is not text"},
+        {"rows, then binary data in a comment", std::string("12\n34\n#\x7f\x01\0\x02", 10), 3, 4,
+         "byte 0x00 is not text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -329,3 +329,47 @@ TEST_F(Tiled, MapsTheLevelCannotHoldAreRefusedAndTheTargetKept) {
 }
 
 } // namespace
+
+// A tile Tiled cannot give the extension, its tileset's picture being missing: kept by its id
+// when the level's tileset is the map's only one, else the save refused with the reason on the
+// console and the target left as it was; and a level is not read without the tileset's picture.
+TEST_F(Tiled, TilesWhosePictureIsMissingAreKeptOrTheSaveRefused) {
+    write("level.pkr", Bytes(Mixed()));
+    ASSERT_EQ(tool({"export", "level.pkr", "-o", "level.tmx"}).status, 0);
+    fs::remove(file("pelkar-tiles.png"));
+    const CommandResult kept = exportMap("level.tmx", "saved.pkr");
+    ASSERT_EQ(kept.status, 0) << kept.errors;
+    EXPECT_TRUE(read("saved.pkr") == Bytes(Mixed())) << "every tile kept by its id";
+
+    // Another tileset before the level's: the ids alone no longer say whose tiles they are.
+    std::string map = read("level.tmx");
+    const std::string data = "<data encoding=\"csv\">\n";
+    const std::size_t start = map.find(data) + data.size(), end = map.find("</data>");
+    std::string gids;
+    for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell) {
+        const level::TileType value = Mixed().cell(cell);
+        gids += std::to_string(value > 0 && value < 5 ? value + 3 : 0) + (cell < 263 ? "," : "\n");
+    }
+    map.replace(start, end - start, gids);
+    map.replace(map.find(" <tileset firstgid=\"1\""), 22,
+                " <tileset firstgid=\"1\" name=\"other\" tilewidth=\"32\" tileheight=\"23\" "
+                "tilecount=\"2\" columns=\"2\">\n  <image source=\"gone.png\" width=\"64\" "
+                "height=\"23\"/>\n </tileset>\n <tileset firstgid=\"3\"");
+    write("two.tmx", map);
+    const std::string target = Bytes(Filled(3));
+    write("target.pkr", target);
+    const CommandResult refused = exportMap("two.tmx", "target.pkr");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.errors.find("target.pkr: the tile at row 1, column 2 cannot be read (is a "
+                                  "tileset's picture missing?)"),
+              std::string::npos)
+        << refused.errors;
+    EXPECT_TRUE(read("target.pkr") == target);
+
+    fs::remove(file("home/.config/tiled/extensions/pelkar-tiles.png"));
+    const CommandResult unread = exportMap("level.pkr", "unread.tmx");
+    EXPECT_NE(unread.status, 0);
+    EXPECT_NE(unread.errors.find("level.pkr: the tileset picture "), std::string::npos)
+        << unread.errors;
+    EXPECT_FALSE(fs::exists(file("unread.tmx")));
+}

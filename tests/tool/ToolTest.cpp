@@ -196,6 +196,9 @@ TEST_F(Tool, FromTextRefusesMalformedTextNamingLineAndColumn) {
         {"below INT_MIN", "{-2147483649}" + row.substr(1) + "\n" + rows10, 1, 2,
          "-2147483649 is outside -2147483648 to 2147483647"},
         {"a binary level", LevelFile({}), 1, 1, "byte 0x00 is not a cell (. 1 2 3 4 or {number})"},
+        {"a number of 100,000 digits",
+         "{" + std::string(100000, '7') + "}" + row.substr(1) + "\n" + rows10, 1, 2,
+         std::string(40, '7') + "\u2026 is outside -2147483648 to 2147483647"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -534,6 +537,24 @@ TEST_F(ToolMaps, ImportRefusesWhatTheLevelCannotHold) {
     std::string rows10;
     for (int i = 0; i < 10; ++i)
         rows10 += row;
+    // good.tmx with its layer in XML encoding, the first cell's <tile> element `tile`.
+    const auto withTile = [&](const std::string& tile) {
+        std::string data = "<data>" + tile;
+        for (int cell = 1; cell < 264; ++cell)
+            data += "<tile/>";
+        return withData(data + "</data>");
+    };
+    // An input far longer than any message should quote, and what a message quotes of it.
+    const std::string longWord(100000, 'x'), longNumber(100000, '7');
+    const std::string quotedWord = std::string(40, 'x') + "\u2026",
+                      quotedNumber = std::string(40, '7') + "\u2026";
+    // An external tileset that is not XML at its line 6, in a folder of its own.
+    fs::create_directories(file("tilesets"));
+    write("tilesets/broken.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"pelkar\"\n"
+                                 " tilewidth=\"32\"\n tileheight=\"23\">\n <image/>\n <tile "
+                                 "id=\"0\"><</tile>\n</tileset>\n");
+    write("tilesets/broken.json", "{\"name\": \"pelkar\",\n \"tilewidth\": 32,,\n}");
+    write("tilesets/other.tsx", "<?xml version=\"1.0\"?>\n<map/>\n");
     const struct {
         const char* name;
         std::string fileName;
@@ -604,6 +625,64 @@ TEST_F(ToolMaps, ImportRefusesWhatTheLevelCannotHold) {
          "bad.csv:1: '2147483648' is not a 32-bit whole number"},
         {"CSV empty value", "bad.csv", "," + row.substr(1) + rows10,
          "bad.csv:1: '' is not a 32-bit whole number"},
+        // Every encoding of a TMX layer refuses the same gids with the same reasons.
+        {"XML negative gid", "bad.tmx", withTile("<tile gid=\"-3\"/>"),
+         "bad.tmx: layer data '-3' is not a tile id"},
+        {"CSV-encoded negative gid", "bad.tmx", withData("<data encoding=\"csv\">-3</data>"),
+         "bad.tmx: layer data '-3' is not a tile id"},
+        {"XML gid of a word", "bad.tmx", withTile("<tile gid=\"two\"/>"),
+         "bad.tmx: layer data 'two' is not a tile id"},
+        {"CSV-encoded gid of a word", "bad.tmx", withData("<data encoding=\"csv\">two,1</data>"),
+         "bad.tmx: layer data 'two' is not a tile id"},
+        {"XML gid above 32 bits", "bad.tmx", withTile("<tile gid=\"4294967296\"/>"),
+         "bad.tmx: layer data '4294967296' is not a tile id"},
+        {"CSV-encoded gid above 32 bits", "bad.tmx",
+         withData("<data encoding=\"csv\">4294967296</data>"),
+         "bad.tmx: layer data '4294967296' is not a tile id"},
+        {"XML empty gid", "bad.tmx", withTile("<tile gid=\"\"/>"),
+         "bad.tmx: layer data '' is not a tile id"},
+        {"XML flipped tile", "bad.tmx", withTile("<tile gid=\"2147483650\"/>"),
+         "bad.tmx: flipped or rotated tile at row 1, column 1"},
+        {"base64 flipped tile", "bad.tmx",
+         withData("<data encoding=\"base64\">AgAAgAAA" + std::string(1400, 'A') + "</data>"),
+         "bad.tmx: flipped or rotated tile at row 1, column 1"},
+        // Messages quote a short excerpt of the input, however long it is.
+        {"CSV long word", "bad.csv", longWord + row.substr(1) + rows10,
+         "bad.csv:1: '" + quotedWord + "' is not a 32-bit whole number"},
+        {"long tile id", "bad.tmx", withData("<data encoding=\"csv\">" + longNumber + "</data>"),
+         "bad.tmx: layer data '" + quotedNumber + "' is not a tile id"},
+        {"long attribute", "bad.tmx", edited("good.tmx", "orthogonal", longWord),
+         "bad.tmx: orientation '" + quotedWord + "', not orthogonal"},
+        {"long excerpt cut before a character", "bad.tmx",
+         edited("good.tmx", "orthogonal", std::string(39, 'x') + "\u00e9\u00e9"),
+         "bad.tmx: orientation '" + std::string(39, 'x') + "\u2026', not orthogonal"},
+        {"long tileset name", "bad.tmx",
+         edited("good.tmx", "name=\"pelkar\"", "name=\"" + longWord + "\""),
+         "bad.tmx: tile of tileset '" + quotedWord +
+             "' at row 1, column 1 (cells are tiles of the 32 x 23 tileset 'pelkar')"},
+        {"long property value", "bad.tmx",
+         edited("good.tmx", "value=\"9\"", "value=\"" + longNumber + "\""),
+         "bad.tmx: property 'cell 1': '" + quotedNumber + "' is not a 32-bit whole number"},
+        {"JSON long string gid", "bad.tmj",
+         edited("good.tmj", "\"data\":[2,", "\"data\":[\"" + longWord + "\","),
+         "bad.tmj: layer data '\"" + quotedWord + "\"' is not a tile id"},
+        {"JSON long number", "bad.tmj", "{\"type\": \"map\", \"width\": " + longNumber + "}",
+         "bad.tmj: the map is not JSON: number overflow parsing '" + quotedNumber + "'"},
+        {"JSON long bad token", "bad.tmj", "{\"type\": \"map\", \"width\": 1" + longWord + "}",
+         "bad.tmj: the map is not JSON: parse error at line 1, column 27: syntax error while "
+         "parsing object - invalid literal; last read: '1x'; expected '}'"},
+        // An external tileset's own faults, at its name and line.
+        {"tileset not XML", "bad.tmx",
+         edited("good.tmx", "name=\"pelkar\"", "source=\"tilesets/broken.tsx\""),
+         "tilesets/broken.tsx:6: the tileset is not XML: Could not determine tag type"},
+        {"tileset not JSON", "bad.tmj",
+         edited("good.tmj", "\"firstgid\":1,",
+                "\"firstgid\":1,\"source\":\"tilesets/broken.json\","),
+         "tilesets/broken.json: the tileset is not JSON: parse error at line 2, column 18: syntax "
+         "error while parsing object key - unexpected ','; expected string literal"},
+        {"tileset not a tileset", "bad.tmx",
+         edited("good.tmx", "name=\"pelkar\"", "source=\"tilesets/other.tsx\""),
+         "tilesets/other.tsx: not a TSX tileset (no <tileset> element)"},
     };
     const std::string target = LevelFile(Cells({{5, 4}}));
     for (const auto& bad : cases) {
@@ -623,6 +702,155 @@ TEST_F(ToolMaps, ImportRefusesWhatTheLevelCannotHold) {
                               "Try 'pelkar-level --help' for more information.\n");
     EXPECT_EQ(run({"export", "level.pkr", "-o", "-"}).status, 2);
     EXPECT_FALSE(fs::exists(file("x.pkr")));
+}
+
+// Maps nested deeper than any level map goes, read with a stack of 1 MB, far less than the
+// nesting would take were it followed by recursion: refused as FILE: reason, status 1.
+TEST_F(ToolMaps, DeeplyNestedMapsAreRefusedWhateverTheStack) {
+    write("level.pkr", LevelFile(Cells({{0, 1}, {1, 9}})));
+    ASSERT_EQ(run({"export", "level.pkr", "-o", "good.tmj"}).status, 0);
+    const std::string good = readWholeFile(file("good.tmj"));
+    const auto repeated = [](const std::string& part, int times) {
+        std::string text;
+        text.reserve(part.size() * static_cast<std::size_t>(times));
+        for (int time = 0; time < times; ++time)
+            text += part;
+        return text;
+    };
+    const std::string header = "<map orientation=\"orthogonal\" width=\"24\" height=\"11\" "
+                               "tilewidth=\"32\" tileheight=\"23\">";
+    const int deep = 400000;
+    const struct {
+        const char* name;
+        std::string fileName;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"TMX groups", "deep.tmx",
+         header + repeated("<group>", 60000) + repeated("</group>", 60000) + "</map>",
+         "deep.tmx: group layers nested more than 100 deep"},
+        {"TMX groups just deep enough", "deep.tmx",
+         header + repeated("<group>", 101) + "<layer/>" + repeated("</group>", 101) + "</map>",
+         "deep.tmx: group layers nested more than 100 deep"},
+        {"TMX groups as deep as may be, a layer in them", "deep.tmx",
+         header + repeated("<group>", 100) + "<layer/>" + repeated("</group>", 100) + "</map>",
+         "deep.tmx: tile layer without data"},
+        {"JSON groups", "deep.tmj",
+         "{\"type\":\"map\",\"layers\":" + repeated("[{\"type\":\"group\",\"layers\":", 30000) +
+             "[]" + repeated("}]", 30000) + "}",
+         "deep.tmj: group layers nested more than 100 deep"},
+        {"JSON layer data", "deep.tmj",
+         good.substr(0, good.find("\"data\":[") + 8) + repeated("[", deep) + repeated("]", deep) +
+             "," + good.substr(good.find("\"data\":[") + 8),
+         "deep.tmj: layer data '[\u2026' is not a tile id"},
+        {"JSON property value", "deep.tmj",
+         good.substr(0, good.find("\"value\":9")) + "\"value\":" + repeated("[", deep) +
+             repeated("]", deep) + good.substr(good.find("\"value\":9") + 9),
+         "deep.tmj: property 'cell 1': '[\u2026' is not a 32-bit whole number"},
+    };
+    const std::string target = LevelFile(Cells({{5, 4}}));
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        write(bad.fileName, bad.content);
+        write("target.pkr", target);
+        const CommandResult result =
+            shell("ulimit -s 1024 && \"$TOOL\" import " + bad.fileName + " -o target.pkr");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "pelkar-level: " + bad.message + "\n");
+        EXPECT_TRUE(readWholeFile(file("target.pkr")) == target);
+    }
+}
+
+// What no command may read or write: an input beyond its format's size, read no further; an
+// output that is one of the inputs; a map written over a folder, a file no one may write or
+// beside a tileset picture that cannot be written. Status 2, every file as it was.
+TEST_F(ToolMaps, InputsTooLargeOutputsOverInputsAndUnwritableTargetsWriteNothing) {
+    write("level.pkr", LevelFile(Cells({{0, 1}, {1, 9}})));
+    ASSERT_EQ(run({"export", "level.pkr", "-o", "m.csv"}).status, 0);
+    ASSERT_EQ(run({"export", "level.pkr", "-o", "m.tmx"}).status, 0);
+    fs::remove(file("pelkar-tiles.png"));
+    std::string usesTileset = readWholeFile(file("m.tmx"));
+    usesTileset.replace(usesTileset.find("name=\"pelkar\""), 13, "source=\"t.tsx\"");
+    write("uses.tmx", usesTileset);
+    write("t.tsx", "<tileset name=\"pelkar\" tilewidth=\"32\" tileheight=\"23\"/>");
+    write("huge.tsx", "");
+    std::string usesHuge = usesTileset;
+    usesHuge.replace(usesHuge.find("t.tsx"), 5, "huge.tsx");
+    write("uses-huge.tmx", usesHuge);
+    fs::create_directory(file("folder.tmx"));
+    write("read-only.tmj", "old");
+    fs::permissions(file("read-only.tmj"), fs::perms::owner_read);
+    fs::create_directories(file("half/pelkar.js"));
+    fs::create_directories(file("pictures/pelkar-tiles.png"));
+    // Sparse files of 2 GB, and files just over each limit.
+    for (const char* name : {"huge.pkr", "huge.tmx", "huge.json", "huge.txt"})
+        write(name, "");
+    fs::resize_file(file("huge.pkr"), 2'000'000'000);
+    fs::resize_file(file("huge.tmx"), 2'000'000'000);
+    fs::resize_file(file("huge.tsx"), 1024 * 1024 + 1);
+    fs::resize_file(file("huge.json"), 1024 * 1024 + 1);
+    fs::resize_file(file("huge.txt"), 1024 * 1024 + 1);
+    write("long.pkr", std::string(64 * 1024 + 1, '\0'));
+    const auto before = [&] {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+            sizes[entry.path().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+        return sizes;
+    }();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"import", "huge.tmx", "-o", "out.pkr"}, "huge.tmx: too large"},
+        {{"import", "huge.json", "-o", "out.pkr"}, "huge.json: too large"},
+        {{"import", "uses-huge.tmx", "-o", "out.pkr"}, "huge.tsx: too large"},
+        {{"show", "huge.pkr"}, "huge.pkr: too large"},
+        {{"check", "huge.pkr"}, "huge.pkr: too large"},
+        {{"check", "long.pkr"}, "long.pkr: too large"},
+        {{"diff", "level.pkr", "huge.pkr"}, "huge.pkr: too large"},
+        {{"export", "huge.pkr", "-o", "out.tmx"}, "huge.pkr: too large"},
+        {{"from-text", "huge.txt", "-o", "out.pkr"}, "huge.txt: too large"},
+        {{"import", "m.csv", "-o", "m.csv"}, "m.csv: is also an input; write the output elsewhere"},
+        {{"import", "m.csv", "-o", "./m.csv"},
+         "./m.csv: is also an input; write the output elsewhere"},
+        {{"import", "uses.tmx", "-o", "t.tsx"},
+         "t.tsx: is also an input; write the output elsewhere"},
+        {{"from-text", "m.csv", "-o", "m.csv"},
+         "m.csv: is also an input; write the output elsewhere"},
+        {{"render", "level.pkr", "-o", "level.pkr"},
+         "level.pkr: is also an input; write the output elsewhere"},
+        {{"export", "level.pkr", "-o", "folder.tmx"}, "folder.tmx: File access denied"},
+        {{"export", "level.pkr", "-o", "read-only.tmj"}, "read-only.tmj: File access denied"},
+        {{"export", "level.pkr", "-o", "pictures/m.tmx"},
+         "pictures/pelkar-tiles.png: File access denied"},
+        {{"tiled-extension", "half"}, "half/pelkar.js: File access denied"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(testing::PrintToString(refused.arguments));
+        const CommandResult result = run(refused.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.errors, "pelkar-level: " + refused.errors + "\n");
+        EXPECT_EQ(result.output, "");
+        std::map<std::string, std::uintmax_t> after;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+            after[entry.path().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_TRUE(readWholeFile(file("m.csv")).starts_with("1,9,0,"));
+    const CommandResult empty = run({"tiled-extension", ""});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.errors, "pelkar-level: the FOLDER operand is empty\n"
+                            "Try 'pelkar-level --help' for more information.\n");
+}
+
+// A map whose target is a FIFO: refused before anything is written, its tileset picture neither.
+TEST_F(ToolOnPosix, ExportToAFifoWritesNoTilesetPicture) {
+    write("level.pkr", LevelFile(Cells({{0, 1}})));
+    ASSERT_EQ(shell("mkfifo pipe.tmx").status, 0);
+    const CommandResult result = run({"export", "level.pkr", "-o", "pipe.tmx"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, "pelkar-level: pipe.tmx: File access denied\n");
+    EXPECT_FALSE(fs::exists(file("pelkar-tiles.png")));
 }
 
 // tiled-extension writes the script and the tileset picture into the folder it is given, making

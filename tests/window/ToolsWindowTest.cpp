@@ -1,11 +1,18 @@
 // The painting tools in a real window: the mark, the frame following the real pointer, a fill
 // of the selection seen on the screen and saved, its undo, and cells copied from one running
-// editor into another through the X clipboard.
+// editor into another through the X clipboard, and text of another program that is not cells.
 #include "WindowFixture.h"
+
+#include "ChildProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace window_test {
 namespace {
@@ -126,6 +133,50 @@ TEST_P(ToolsWindow, CellsCopiedInOneEditorPasteIntoAnotherThroughTheClipboard) {
     pressKeys("ctrl+v");
     second.paint(cellOf(23, 0), 2);
     EXPECT_TRUE(waitForPicture(second.screen())) << "the paste at the edge was not cut off";
+}
+
+// Text another program puts on the clipboard is read whole, not up to a NUL in it: rows of cells
+// paste, the same rows with a NUL among them or followed by binary data change nothing. Each
+// text waits on the clipboard until a paste of good rows after it shows, so the one before it
+// has been taken too.
+TEST_P(ToolsWindow, ClipboardTextWithANulOrBinaryDataIsNotCells) {
+    if (std::string_view(EDITOR_LAUNCHER) != "")
+        GTEST_SKIP() << "the Windows clipboard's text ends at its first NUL, by definition";
+    ExpectedEditor expected(assetsFolder);
+    ASSERT_TRUE(waitForPicture(expected.screen()));
+    std::vector<std::unique_ptr<ChildProcess>> owners;
+    const auto pasteAt = [&](int cell, const std::string& bytes) {
+        const std::string name = "clipboard-" + std::to_string(owners.size());
+        writeWholeFile(programFile(name), bytes);
+        LaunchOptions options;
+        options.arguments = {CLIPBOARD_OWNER_PATH, programFile(name).string()};
+        options.environment = {{"DISPLAY", serverDisplay()}};
+        options.outputFile = programFile(name + ".out");
+        owners.push_back(std::make_unique<ChildProcess>(options));
+        for (int wait = 0; wait < 100 && readWholeFile(programFile(name + ".out")) != "ready\n";
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(readWholeFile(programFile(name + ".out")), "ready\n");
+        moveTo(layout::cellClickPoint(cell));
+        pressKeys("ctrl+v");
+    };
+    pasteAt(cellOf(3, 3), std::string("12\0 3400\n", 9));
+    pasteAt(cellOf(10, 5), "4\n");
+    expected.paint(cellOf(10, 5), 4);
+    ASSERT_TRUE(waitForPicture(expected.screen())) << "the rows with a NUL changed cells";
+    pasteAt(cellOf(3, 3), std::string("12\n34\n#\x01\0\x7f", 9));
+    pasteAt(cellOf(0, 0), "{9}3\n");
+    expected.paint(cellOf(1, 0), 3);
+    EXPECT_TRUE(waitForPicture(expected.screen())) << "the rows followed by binary data pasted";
+    // The editor's own copy, which it answers itself while it reads the clipboard.
+    moveTo(layout::cellClickPoint(cellOf(10, 5)));
+    pressKeys("m");
+    pressKeys("ctrl+c");
+    pressKeys("Escape");
+    moveTo(layout::cellClickPoint(cellOf(20, 8)));
+    pressKeys("ctrl+v");
+    expected.paint(cellOf(20, 8), 4);
+    EXPECT_TRUE(waitForPicture(expected.screen())) << "the editor's own copy did not paste";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolsWindow,

@@ -53,30 +53,46 @@ function pelkarCellsOf(map) {
         return tileLayers.length + " tile layers, not 1";
     var layer = tileLayers[0];
     var properties = map.properties();
+    // A tile Tiled cannot give (its tileset's picture missing, say) still has its id in the cell;
+    // it is one of the level's tiles when the level's tileset is the map's only one.
+    var onlyTileset = map.tilesets.length === 1 ? map.tilesets[0] : null;
+    var levelTilesetOnly = onlyTileset !== null && pelkarIsLevelTileset(onlyTileset);
     var cells = [];
     for (var cell = 0; cell < pelkarCells; ++cell) {
         var x = cell % pelkarColumns, y = Math.floor(cell / pelkarColumns);
+        var placed = layer.cellAt(x, y);
         var tile = layer.tileAt(x, y);
-        if (!tile) {
+        if (!tile && (placed.empty || placed.tileId < 0)) {
             var kept = properties["cell " + cell];
             cells.push(typeof kept === "number" ? kept : 0);
             continue;
         }
-        var placed = layer.cellAt(x, y);
         if (placed.flippedHorizontally || placed.flippedVertically ||
             placed.flippedAntiDiagonally || placed.rotatedHexagonal120)
             return "flipped or rotated tile at " + pelkarPlace(cell);
-        var tileset = tile.tileset;
-        if (tileset.name !== "pelkar" || tileset.tileWidth !== pelkarTileWidth ||
-            tileset.tileHeight !== pelkarTileHeight)
-            return "tile of tileset '" + tileset.name + "' at " + pelkarPlace(cell) +
-                   " (cells are tiles of the 32 x 23 tileset 'pelkar')";
-        if (tile.id < 0 || tile.id >= pelkarTileTypes)
-            return "tile " + tile.id + " of tileset 'pelkar' at " + pelkarPlace(cell) +
+        var id;
+        if (tile) {
+            if (!pelkarIsLevelTileset(tile.tileset))
+                return "tile of tileset '" + tile.tileset.name + "' at " + pelkarPlace(cell) +
+                       " (cells are tiles of the 32 x 23 tileset 'pelkar')";
+            id = tile.id;
+        } else if (levelTilesetOnly) {
+            id = placed.tileId;
+        } else {
+            return "the tile at " + pelkarPlace(cell) + " cannot be read (is a tileset's " +
+                   "picture missing?)";
+        }
+        if (id < 0 || id >= pelkarTileTypes)
+            return "tile " + id + " of tileset 'pelkar' at " + pelkarPlace(cell) +
                    " is not a tile type (0 to 4)";
-        cells.push(tile.id);
+        cells.push(id);
     }
     return cells;
+}
+
+function pelkarIsLevelTileset(tileset) {
+    return tileset.name === "pelkar" && tileset.tileWidth === pelkarTileWidth &&
+           tileset.tileHeight === pelkarTileHeight;
 }
 
 tiled.registerMapFormat("pelkar", {
@@ -97,6 +113,10 @@ tiled.registerMapFormat("pelkar", {
         map.orientation = TileMap.Orthogonal;
         map.layerDataFormat = TileMap.CSV;
         var tileset = pelkarTileset();
+        // Without its picture the tileset has no tiles, and the level's would be lost.
+        if (tileset.tileCount < pelkarTileTypes)
+            throw new Error(fileName + ": the tileset picture " + tileset.image +
+                            " cannot be read");
         map.addTileset(tileset);
         var layer = new TileLayer("level");
         layer.width = pelkarColumns;
