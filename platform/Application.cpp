@@ -40,6 +40,7 @@ Application::Application(std::string title)
       m_router([this](const std::function<void()>& action) { guarded(action); },
                [this] { return m_quitting; }) {
     m_redraw.addScreen(); // nothing has been shown yet
+    m_wakeEventType = SDL_RegisterEvents(1);
 }
 
 Application::~Application() = default;
@@ -97,12 +98,23 @@ void Application::waitAndDispatch() {
     SDL_Event event;
     bool got = (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) != 0;
     while (got && !m_quitting) {
-        if (auto translated = TranslateEvent(event, m_display.mapping()))
+        if (event.type == m_wakeEventType) {
+            if (m_window)
+                guarded([&] { m_window->wakeEvent(); });
+        } else if (auto translated = TranslateEvent(event, m_display.mapping()))
             deliver(*translated);
         got = TakeQueuedEvent(event);
     }
     if (Control* caret = blinkingControl())
         caret->advanceCaret(Clock::now());
+}
+
+void Application::wake() {
+    if (m_wakeEventType == static_cast<std::uint32_t>(-1)) // SDL had no event type left
+        return;
+    SDL_Event event{};
+    event.type = m_wakeEventType;
+    SDL_PushEvent(&event);
 }
 
 void Application::idlePass() {

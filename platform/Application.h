@@ -16,6 +16,7 @@
 #include "platform/Redraw.h"
 #include "platform/Window.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     virtual void activateEvent() {}
     virtual void shownEvent() {}
     virtual void pointerMoveEvent(Point position) { (void)position; }
+    // Another thread woke the loop (Application::wake); runs on the loop's thread.
+    virtual void wakeEvent() {}
 };
 
 // Runs on idle passes while enabled and while the program is active.
@@ -69,6 +72,10 @@ public:
     void quit(ExitStatus status = ExitStatus::Success);
     bool isQuitting() const { return m_quitting; }
     ExitStatus exitStatus() const { return m_exitStatus; }
+
+    // Safe from any thread: the loop wakes from its wait and tells the main window (wakeEvent),
+    // once for each call or fewer.
+    void wake();
 
     // Routes one input event, as the loop does.
     void deliver(const Event& event);
@@ -131,6 +138,7 @@ private:
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
     bool m_switchTookKey = false; // the last key switched between full screen and the window
+    std::uint32_t m_wakeEventType = 0;
 };
 
 } // namespace platform
