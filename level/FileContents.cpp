@@ -4,13 +4,23 @@
 #include "level/FileRules.h"
 #include "level/IoError.h"
 
+#include <cstdint>
+
 namespace level {
 
 std::vector<unsigned char> ReadWholeFile(const std::string& fileName, FileSystem& fileSystem) {
+    return *ReadWholeFileUpTo(fileName, SIZE_MAX, fileSystem);
+}
+
+std::optional<std::vector<unsigned char>>
+ReadWholeFileUpTo(const std::string& fileName, std::size_t limit, FileSystem& fileSystem) {
     struct stat status {};
     FileDescriptor file = OpenExisting(fileName, Access::Read, fileSystem, status);
     if (!S_ISREG(status.st_mode)) {
         throw IoError(kFileAccessDenied);
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > limit) {
+        return std::nullopt;
     }
     // Read until the end of the file; its size only reserves room.
     std::vector<unsigned char> bytes;
@@ -20,6 +30,9 @@ std::vector<unsigned char> ReadWholeFile(const std::string& fileName, FileSystem
         const ssize_t got = fileSystem.read(file.get(), buffer, sizeof buffer);
         if (got > 0) {
             bytes.insert(bytes.end(), buffer, buffer + got);
+            if (bytes.size() > limit) {
+                return std::nullopt;
+            }
         } else if (got == 0) {
             break;
         } else if (const SystemError error = fileSystem.lastError(); !error.interrupted) {

@@ -5,6 +5,8 @@
 
 #include "level/FileSystem.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,11 @@ namespace level {
 // for anything that is not a regular file (a folder, a pipe or a device; never blocking on one).
 std::vector<unsigned char> ReadWholeFile(const std::string& fileName,
                                          FileSystem& fileSystem = SystemFileSystem());
+
+// The same for a file that may hold at most `limit` bytes: nullopt for a longer one, which is
+// refused by its size before it is read (or, should it grow meanwhile, once more has arrived).
+std::optional<std::vector<unsigned char>>
+ReadWholeFileUpTo(const std::string& fileName, std::size_t limit,
+                  FileSystem& fileSystem = SystemFileSystem());
 
 } // namespace level
