@@ -6,6 +6,7 @@
 #include "level/IoError.h"
 #include "level/LevelFile.h"
 #include "level/LevelTools.h"
+#include "level/ProjectFile.h"
 
 #include <span>
 #include <system_error>
@@ -30,7 +31,16 @@ std::string NameOfPath(const std::filesystem::path& path) {
 } // namespace
 
 void TForm1::readProjectFile() {
-    // The project file is read by the level library once it has a reader for it.
+    if (m_playCommandGiven)
+        return; // the command line's play command counts, whatever the file says
+    // A file that cannot be read is told once; the editor then goes on as without it.
+    try {
+        if (const std::optional<level::ProjectFile> project =
+                level::ReadProjectFile(m_programFolder))
+            m_playCommand = project->play;
+    } catch (const std::exception& error) {
+        m_application.showMessage(error.what());
+    }
 }
 
 void TForm1::playLevel() {
