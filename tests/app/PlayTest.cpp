@@ -204,9 +204,10 @@ TEST_F(Playing, F5RunsTheCommandOnACopyOfTheLevelWithItsUnsavedChanges) {
     EXPECT_EQ(std::filesystem::path(copy).filename(), "My Lev.pkr");
     EXPECT_EQ(std::filesystem::path(copy).parent_path().parent_path(), m_runs);
     EXPECT_EQ(arguments.substr(copy.size() + 1), (m_folder / "My Lev.pkr").string() + "\n");
-    EXPECT_EQ(std::filesystem::canonical(ReadText(m_record / "folder").substr(
-                  0, ReadText(m_record / "folder").size() - 1)),
-              std::filesystem::canonical(m_folder));
+    EXPECT_EQ(
+        std::filesystem::canonical(
+            ReadText(m_record / "folder").substr(0, ReadText(m_record / "folder").size() - 1)),
+        std::filesystem::canonical(m_folder));
     EXPECT_EQ(runFolders(), 0u) << "the copy outlived the run";
     EXPECT_EQ(m_form->levelGrid(), shown);
     const std::string savedBytes = LevelBytes(saved);
@@ -218,8 +219,7 @@ TEST_F(Playing, F5RunsTheCommandOnACopyOfTheLevelWithItsUnsavedChanges) {
     key(Key::F5);
     ASSERT_TRUE(waitForRunEnd());
     const std::string fresh = ReadText(m_record / "arguments");
-    EXPECT_EQ(std::filesystem::path(fresh.substr(0, fresh.find('\n'))).filename(),
-              "Untitled.pkr");
+    EXPECT_EQ(std::filesystem::path(fresh.substr(0, fresh.find('\n'))).filename(), "Untitled.pkr");
     EXPECT_EQ(fresh.substr(fresh.find('\n')), "\n\n");
     EXPECT_EQ(ReadText(m_record / "level"), LevelBytes(level::LevelGrid()));
 }
@@ -275,8 +275,7 @@ bool HasEnded(pid_t process) {
 
 TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
     // The shell starts a game in the background and waits for it.
-    m_form->setPlayCommand("sleep 60 & echo $$ $! >> '" + (m_record / "pids").string() +
-                           "'; wait");
+    m_form->setPlayCommand("sleep 60 & echo $$ $! >> '" + (m_record / "pids").string() + "'; wait");
     key(Key::F5);
     ASSERT_TRUE(waitFor([&] { return !ReadText(m_record / "pids").empty(); }));
     const app::GameRun* first = m_form->game();
