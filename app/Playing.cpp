@@ -16,6 +16,13 @@ std::string NameOf(const std::filesystem::path& path) {
     return std::string(name.begin(), name.end());
 }
 
+// The copy lives for one run and nobody reads it after a crash: it need not reach the disk
+// before the command starts (syncing it cost up to a tenth of a second on a busy disk).
+struct CopyFileSystem : level::FileSystem {
+    int fsync(int) override { return 0; }
+    void syncFolder(const char*) override {}
+};
+
 } // namespace
 
 const char kNoPlayCommandMessage[] =
@@ -94,7 +101,8 @@ GameRun::GameRun(std::string_view command, const level::LevelGrid& grid,
                  const std::optional<std::filesystem::path>& file,
                  const std::filesystem::path& folder, std::function<void()> ended)
     : m_levelFile(m_folder.path() / levelName) {
-    level::SaveLevel(NameOf(m_levelFile), grid);
+    CopyFileSystem fileSystem;
+    level::SaveLevel(NameOf(m_levelFile), grid, fileSystem);
     m_process.emplace(ExpandPlayCommand(command, m_levelFile, file), folder, std::move(ended));
 }
 

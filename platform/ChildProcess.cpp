@@ -1,9 +1,10 @@
-// The POSIX child process: fork, a process group of its own, /bin/sh -c in the folder; a pipe
-// that closes on exec tells the parent whether the shell could start at all.
+// The POSIX child process: posix_spawn of /bin/sh -c in the folder, in a process group of its
+// own; the spawn itself says when the shell cannot start there.
 #include "platform/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,25 +59,21 @@ Pipe MakePipe() {
     return {Descriptor(ends[0]), Descriptor(ends[1])};
 }
 
-// In the child between fork and exec: only calls that are safe there.
-[[noreturn]] void RunShell(const char* command, const char* folder, int errorOutput,
-                           int startReport) {
-    ::setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
-    int failure = 0;
-    if (::chdir(folder) != 0 || ::dup2(errorOutput, STDERR_FILENO) < 0) {
-        failure = errno;
-    } else {
-        ::execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-        failure = errno;
+// posix_spawn's attributes and actions, freed when they go.
+struct SpawnSettings {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    SpawnSettings() {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
     }
-    [[maybe_unused]] const ssize_t written = ::write(startReport, &failure, sizeof failure);
-    ::_exit(127);
-}
+    ~SpawnSettings() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+};
 
 } // namespace
 
@@ -144,29 +141,32 @@ ChildProcess::ChildProcess(const std::string& command, const std::filesystem::pa
                            std::function<void()> ended)
     : m_running(std::make_unique<Running>()) {
     Pipe errorOutput = MakePipe();
-    Pipe startReport = MakePipe();
+    // A group of its own, every signal unblocked, and SIGPIPE and SIGHUP as a new program has
+    // them; in the folder, standard error into the pipe.
+    SpawnSettings settings;
+    posix_spawnattr_setpgroup(&settings.attributes, 0);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&settings.attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGHUP);
+    posix_spawnattr_setsigdefault(&settings.attributes, &signals);
+    posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                                       POSIX_SPAWN_SETSIGDEF);
     const std::string folderName = folder.string();
-    const pid_t process = ::fork();
-    if (process < 0)
-        throw std::runtime_error(std::string("The command cannot start: ") + std::strerror(errno));
-    if (process == 0)
-        RunShell(command.c_str(), folderName.c_str(), errorOutput.write.get(),
-                 startReport.write.get());
-    ::setpgid(process, process); // as the child does, whichever comes first
-    errorOutput.write.close();
-    startReport.write.close();
-    int failure = 0;
-    ssize_t count = 0;
-    while ((count = ::read(startReport.read.get(), &failure, sizeof failure)) < 0 &&
-           errno == EINTR) {
-    }
-    if (count == static_cast<ssize_t>(sizeof failure)) {
-        int status = 0;
-        while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
-        }
+    posix_spawn_file_actions_addchdir_np(&settings.actions, folderName.c_str());
+    posix_spawn_file_actions_adddup2(&settings.actions, errorOutput.write.get(), STDERR_FILENO);
+    char shell[] = "sh";
+    char option[] = "-c";
+    std::string text = command;
+    char* arguments[] = {shell, option, text.data(), nullptr};
+    pid_t process = -1;
+    const int failure = ::posix_spawn(&process, "/bin/sh", &settings.actions, &settings.attributes,
+                                      arguments, environ);
+    if (failure != 0)
         throw std::runtime_error("The command cannot start in " + folderName + ": " +
                                  std::strerror(failure));
-    }
+    errorOutput.write.close();
     m_running->process = process;
     m_running->errorOutput = std::move(errorOutput.read);
     m_running->ended = std::move(ended);
