@@ -9,9 +9,13 @@ const char kHelpText[] =
     "Edit tile levels of 24 x 11 cells, full screen. With FILE, start with that level loaded;\n"
     "the name field then holds FILE's full path, so Save writes it back there.\n"
     "\n"
-    "      --window   start in a window instead of full screen\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "      --window        start in a window instead of full screen\n"
+    "      --play COMMAND  what F5 runs to play the level, in place of the play key of\n"
+    "                      pelkar.toml in the level folder; {level} stands for a copy of\n"
+    "                      the level as it is in the editor, {file} for the file it was\n"
+    "                      loaded from or last saved to\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
     "\n"
     "F11 or Alt+Enter switches between full screen and the window at any time.\n"
     "\n"
@@ -29,8 +33,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
                              const std::filesystem::path& startFolder) {
     std::vector<std::string_view> files;
     OpenIn openIn = OpenIn::FullScreen;
+    std::optional<std::string> playCommand;
     bool optionsEnded = false;
-    for (const std::string_view argument : arguments) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
         const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
         if (!isOption) {
             files.push_back(argument);
@@ -38,6 +44,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
             optionsEnded = true;
         } else if (argument == "--window") {
             openIn = OpenIn::Window;
+        } else if (argument == "--play") {
+            if (index + 1 == arguments.size()) {
+                return {StartAction::RefuseUsage, std::nullopt,
+                        std::string(kProgramName) + ": option '--play' requires an argument"};
+            }
+            playCommand = std::string(arguments[++index]);
+        } else if (argument.starts_with("--play=")) {
+            playCommand = std::string(argument.substr(7));
         } else if (argument == "--help") {
             return {StartAction::ShowHelp, std::nullopt, {}};
         } else if (argument == "--version") {
@@ -56,6 +70,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
     }
     CommandLine line;
     line.openIn = openIn;
+    line.playCommand = std::move(playCommand);
     if (!files.empty()) {
         // The name is UTF-8 (as-is bytes on POSIX, converted on Windows).
         const std::u8string name(files.front().begin(), files.front().end());

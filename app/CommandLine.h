@@ -28,11 +28,14 @@ struct CommandLine {
     std::optional<std::filesystem::path> file; // absolute
     std::string error;                         // for RefuseUsage
     OpenIn openIn = OpenIn::FullScreen;
+    std::optional<std::string> playCommand{}; // --play COMMAND or --play=COMMAND
 };
 
 // The arguments after the program name. An argument starting with '-' (other than "-" itself)
-// is an option, wherever it stands; "--" ends the options. Options are taken in order, so the
-// first of --help, --version or an unknown option decides; then more than one file is refused.
+// is an option, wherever it stands; "--" ends the options. --play takes the next argument as its
+// command (or what follows "--play="), whatever it starts with; the last --play counts. Options are
+// taken in order, so the first of --help, --version or an unknown option decides; then more than
+// one file is refused.
 CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
                              const std::filesystem::path& startFolder);
 

@@ -83,6 +83,7 @@ void TForm1::FormActivate() {
 void TForm1::shownEvent() {
     // The surface initialises once, when the window is first shown.
     DXDraw->initialize();
+    readProjectFile();
     if (m_startFile) {
         const std::u8string name = m_startFile->u8string(); // level names are UTF-8
         loadLevelNamed(std::string(name.begin(), name.end()));
@@ -168,6 +169,8 @@ void TForm1::FormKeyDown(const platform::KeyEvent& event) {
         m_selectedType = code - '0'; // as a press on that palette picture
     else if (event.modifiers == 0 && event.key == platform::Key::Q)
         pickTypeUnderPointer();
+    else if (event.modifiers == 0 && event.key == platform::Key::F5)
+        playLevel();
     else
         useToolKey(event);
 }
@@ -175,6 +178,7 @@ void TForm1::FormKeyDown(const platform::KeyEvent& event) {
 void TForm1::useToolKey(const platform::KeyEvent& event) {
     using platform::Key;
     constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
+    constexpr auto shift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
     followPointer(m_application.pointerPosition());
     const std::optional<level::CellIndex> pointed = pointedCell();
     const std::optional<level::CellRect> selected = selection();
@@ -198,6 +202,10 @@ void TForm1::useToolKey(const platform::KeyEvent& event) {
         default:
             return;
         }
+    }
+    if (event.modifiers == shift && event.key == Key::F) {
+        replacePointedValue();
+        return;
     }
     if (event.modifiers != 0)
         return;
@@ -343,14 +351,17 @@ void TForm1::loadUnderFieldName() {
         level::LoadLevel(pnl->nameField().text(), m_levelGrid);
     } catch (...) {
         m_history.recordGrid(before, m_levelGrid);
+        forgetLevelFile();
         throw;
     }
     m_history.recordGrid(before, m_levelGrid);
     screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+    followLevelFile();
 }
 
 void TForm1::saveUnderFieldName() {
     level::SaveLevel(pnl->nameField().text(), m_levelGrid);
+    followLevelFile();
     pnl->hide();
 }
 

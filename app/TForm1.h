@@ -4,7 +4,9 @@
 // of the changes made to the level.
 #pragma once
 
+#include "app/Playing.h"
 #include "level/CellBlock.h"
+#include "level/FileWatch.h"
 #include "level/LevelGrid.h"
 #include "level/LevelHistory.h"
 #include "platform/Application.h"
@@ -20,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,6 +38,11 @@ public:
     void setProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }
     // A level to load, as a double-click on the list loads it, once the window has been shown.
     void loadAtStart(std::filesystem::path file) { m_startFile = std::move(file); }
+    // What F5 runs, given on the command line: the project file is then not read. Empty: none.
+    void setPlayCommand(std::string command) {
+        m_playCommand = std::move(command);
+        m_playCommandGiven = true;
+    }
 
     level::LevelGrid& levelGrid() { return m_levelGrid; }
     const level::LevelHistory& history() const { return m_history; }
@@ -47,6 +55,12 @@ public:
     ui::CommandPanel& commands() { return *pnl3; }
     const ui::SelectionFrame& selectionFrame() const { return *m_selectionFrame; }
     const std::optional<level::CellIndex>& mark() const { return m_mark; }
+    const std::string& playCommand() const { return m_playCommand; }
+    // The last run of the play command while it runs or its end has not been taken yet.
+    const GameRun* game() const { return m_game.get(); }
+    // The file the level was loaded from or last saved to, and whether it is being watched.
+    const std::optional<std::filesystem::path>& levelFile() const { return m_levelFile; }
+    bool isWatchingLevelFile() const { return m_watch != nullptr; }
 
     // Start-up steps.
     void FormActivate();
@@ -69,6 +83,11 @@ public:
     // Keys that act on the level: with no control focused, or from the file list.
     void FormKeyDown(const platform::KeyEvent& event);
 
+    // F5: the play command on the level as it is in the editor.
+    void playLevel();
+    // What other threads woke the loop for: the end of the last run, a write to the level file.
+    void takeNews();
+
     // Leaves full screen, restoring the desktop's mode, and ends the program at once.
     void Quit();
 
@@ -77,6 +96,7 @@ protected:
     void shownEvent() override;
     void keyDownEvent(const platform::KeyEvent& event) override { FormKeyDown(event); }
     void pointerMoveEvent(platform::Point position) override;
+    void wakeEvent() override { takeNews(); }
 
 private:
     void newLevel();
@@ -102,6 +122,16 @@ private:
     void changeCells(const std::function<void(level::LevelGrid&)>& tool);
     void copyCells();
     void pasteCells(level::CellIndex at);
+    // Shift+F: every cell holding the pointed cell's value, in the selection or everywhere.
+    void replacePointedValue();
+
+    // The level file and the play command (TForm1Loop.cpp).
+    void readProjectFile();
+    // The level was loaded from or saved to the file the name field names: it is watched.
+    void followLevelFile();
+    void forgetLevelFile();
+    // Another program wrote the level file: loaded again unless the editor holds changes.
+    void reloadLevelFile();
 
     platform::Application& m_application;
     screen::DXImageList DXImageList;
@@ -123,6 +153,13 @@ private:
     level::LevelHistory m_history;
     std::optional<level::CellIndex> m_mark;
     level::CellIndex m_pointedCell = 0; // the last cell the pointer was over
+
+    std::string m_playCommand;
+    bool m_playCommandGiven = false;
+    std::optional<std::filesystem::path> m_levelFile;
+    level::LevelGrid m_fileCells; // what m_levelFile held when loaded, saved or loaded again
+    std::unique_ptr<level::FileWatch> m_watch;
+    std::unique_ptr<GameRun> m_game;
 };
 
 } // namespace app

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
         app::TForm1 form1(application);
         if (line.file)
             form1.loadAtStart(*line.file);
+        if (line.playCommand)
+            form1.setPlayCommand(*line.playCommand);
         return application.run(form1);
     } catch (const std::bad_alloc&) {
         platform::ReportOutOfMemory(app::kApplicationTitle);

@@ -40,6 +40,13 @@ void FillCells(LevelGrid& grid, CellRect area, TileType value) {
             grid.setCell(CellIndexOf(column, row), value);
 }
 
+void ReplaceValue(LevelGrid& grid, CellRect area, TileType from, TileType to) {
+    for (int row = area.row; row < area.bottom(); ++row)
+        for (int column = area.column; column < area.right(); ++column)
+            if (grid.cell(IndexOf(column, row)) == from)
+                grid.setCell(IndexOf(column, row), to);
+}
+
 void ShiftCells(LevelGrid& grid, CellRect area, ShiftDirection direction) {
     const CellBlock old = CopyCells(grid, area);
     const int width = area.width;

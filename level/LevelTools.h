@@ -1,8 +1,9 @@
 // The painting tools that change many cells at once: flood fill, filling or clearing a
-// rectangle, shifting with wrap-around, mirroring, copying a block out and pasting it back.
-// Each works on a LevelGrid in place; rectangles and paste positions are in grid coordinates
-// (columns from the left, rows from the top). Shift and mirror move every value as it is, values
-// outside 0 to 4 included; fill, clear and paste write only the cells they cover.
+// rectangle, replacing one value everywhere, shifting with wrap-around, mirroring, copying a
+// block out and pasting it back. Each works on a LevelGrid in place; rectangles and paste positions
+// are in grid coordinates (columns from the left, rows from the top). Shift and mirror move every
+// value as it is, values outside 0 to 4 included; fill, clear and paste write only the cells they
+// cover.
 #pragma once
 
 #include "level/CellBlock.h"
@@ -17,6 +18,9 @@ void FloodFill(LevelGrid& grid, CellIndex start, TileType value);
 
 // Every cell of `area` takes `value`.
 void FillCells(LevelGrid& grid, CellRect area, TileType value);
+
+// Every cell of `area` holding `from`, joined to the others or not, takes `to`.
+void ReplaceValue(LevelGrid& grid, CellRect area, TileType from, TileType to);
 
 enum class ShiftDirection { Left, Right, Up, Down };
 // Every value of `area` moves one cell that way; the one pushed out comes in at the other side.

@@ -49,7 +49,9 @@ void ReportOutOfMemory(const std::string& title) {
 Application::Application(std::string title)
     : m_title(std::move(title)), m_sdl(StartSdl()),
       m_router([this](const std::function<void()>& action) { guarded(action); },
-               [this] { return m_quitting; }) {}
+               [this] { return m_quitting; }) {
+    m_wakeEventType = SDL_RegisterEvents(1);
+}
 
 Application::~Application() = default;
 
@@ -106,6 +108,12 @@ void Application::waitAndDispatch() {
     SDL_Event event;
     bool got = (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) != 0;
     while (got && !m_quitting) {
+        if (event.type == m_wakeEventType) {
+            if (m_window)
+                guarded([&] { m_window->wakeEvent(); });
+            got = TakeQueuedEvent(event);
+            continue;
+        }
         std::optional<Event> translated = TranslateEvent(event, m_display.mapping());
         if (translated && m_switchPending && NeedsSwitchMade(*translated)) {
             // The window's positions after the switch map by the window as it is then.
@@ -119,6 +127,14 @@ void Application::waitAndDispatch() {
     makePendingSwitch();
     if (Control* caret = blinkingControl())
         caret->advanceCaret(Clock::now());
+}
+
+void Application::wake() {
+    if (m_wakeEventType == static_cast<std::uint32_t>(-1)) // SDL had no event type left
+        return;
+    SDL_Event event{};
+    event.type = m_wakeEventType;
+    SDL_PushEvent(&event);
 }
 
 void Application::idlePass() {

@@ -16,6 +16,7 @@
 #include "platform/Redraw.h"
 #include "platform/Window.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     virtual void activateEvent() {}
     virtual void shownEvent() {}
     virtual void pointerMoveEvent(Point position) { (void)position; }
+    // Another thread woke the loop (Application::wake); runs on the loop's thread.
+    virtual void wakeEvent() {}
 };
 
 // Runs on idle passes while enabled and while the program is active.
@@ -69,6 +72,10 @@ public:
     void quit(ExitStatus status = ExitStatus::Success);
     bool isQuitting() const { return m_quitting; }
     ExitStatus exitStatus() const { return m_exitStatus; }
+
+    // Safe from any thread: the loop wakes from its wait and tells the main window (wakeEvent),
+    // once for each call or fewer.
+    void wake();
 
     // Routes one input event, as the loop does. A switch between full screen and the window is
     // made when the next input comes, at the end of the events at hand, or at the next present.
@@ -135,6 +142,7 @@ private:
     KeyTakenWhole m_switchTookKey; // the last key switched between full screen and the window
     // A switch between full screen and the window asked for and not made yet.
     bool m_switchPending = false;
+    std::uint32_t m_wakeEventType = 0;
 };
 
 } // namespace platform

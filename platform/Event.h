@@ -55,6 +55,7 @@ enum class Key : int {
     Down = 40,
     Insert = 45,
     Delete = 46,
+    F5 = 116,
     F11 = 122,
     A = 'A',
     C = 'C',

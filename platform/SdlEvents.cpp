@@ -49,6 +49,8 @@ Key TranslateKey(SDL_Keycode code) {
         return Key::Insert;
     case SDLK_DELETE:
         return Key::Delete;
+    case SDLK_F5:
+        return Key::F5;
     case SDLK_F11:
         return Key::F11;
     default:

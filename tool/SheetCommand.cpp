@@ -152,7 +152,7 @@ int Sheet(std::span<const std::string> words) {
         std::optional<std::string> problem;
         std::vector<unsigned char> bytes;
         try {
-            bytes = ReadInput(name);
+            bytes = ReadInput(name, kLevelInputLimit);
             if (bytes.size() != level::kLevelFileSize)
                 problem = SizeProblem(bytes.size());
         } catch (const Failure& failure) {

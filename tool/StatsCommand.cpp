@@ -47,7 +47,7 @@ int Stats(std::span<const std::string> words) {
     for (const std::string& name : arguments.operands) {
         std::vector<unsigned char> bytes;
         try {
-            bytes = ReadInput(name);
+            bytes = ReadInput(name, kLevelInputLimit);
         } catch (const Failure& failure) {
             std::fputs((std::string(kProgram) + ": " + failure.message + "\n").c_str(), stderr);
             status = kTrouble;

@@ -19,6 +19,7 @@ using platform::Point;
 namespace {
 
 constexpr auto kControl = static_cast<platform::Modifiers>(platform::Modifier::Control);
+constexpr auto kShift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
 constexpr platform::Pixel kGridLine = platform::Rgb565(145, 145, 145);
 constexpr platform::Pixel kYellow = platform::Rgb565(255, 255, 0);
 constexpr int kOffGrid = -1;
@@ -78,6 +79,9 @@ Step At(level::CellIndex cell, Key key, Level level, int steps = -1) {
 }
 Step CtrlAt(level::CellIndex cell, Key key, Level level, int steps = -1) {
     return {Do::PointKey, key, kControl, cell, std::move(level), steps};
+}
+Step ShiftAt(level::CellIndex cell, Key key, Level level, int steps = -1) {
+    return {Do::PointKey, key, kShift, cell, std::move(level), steps};
 }
 Step Paint(level::CellIndex cell, level::TileType type, Level level) {
     return {Do::Paint, Key::Unknown, 0, cell, std::move(level), -1, "", type};
@@ -256,6 +260,63 @@ TEST_F(ToolSteps, FloodFillOnRegionsOfSeveralShapes) {
         Redo(corridor, 3),
         Redo(diagonal, 4),
         Redo(empties, 5),
+    });
+}
+
+TEST_F(ToolSteps, ShiftFReplacesThePointedValueEverywhereOrInTheSelectionJoinedOrNot) {
+    // The shapes, and values no tile type has: -5 twice, far apart, and the largest value.
+    Level start = Shapes();
+    start.at(20, 3, -5).at(5, 9, -5).at(22, 1, 2147483647);
+    writeLevel("shapes.pkr", start.grid);
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    doubleClick(listEntry(0));
+    ASSERT_EQ(m_form->levelGrid(), start.grid);
+    frame();
+    Level nines = start; // the 9s inside the ring take 2
+    nines.box(2, 2, 3, 2, 2).at(3, 3, 1);
+    Level ones = nines; // every 1: the ring and the one inside it
+    ones.box(1, 1, 5, 4, 0).box(2, 2, 3, 2, 2).at(3, 3, 0);
+    Level corridor = ones; // the 3s of the selection from (10, 4) to (12, 6), not (13, 6)
+    corridor.box(10, 4, 1, 3, 4).box(10, 6, 3, 1, 4);
+    Level odd = corridor; // both -5s, far apart
+    odd.at(20, 3, 1).at(5, 9, 1);
+    Level largest = odd;
+    largest.at(22, 1, 3);
+    Level bottom = largest;
+    bottom.box(0, 10, 6, 1, 3);
+    run({
+        Press(static_cast<Key>('2'), start, 1),
+        ShiftAt(Cell(3, 2), Key::F, nines, 2),
+        Undo(start, 1),
+        Redo(nines, 2),
+        Press(static_cast<Key>('0'), nines, 2),
+        ShiftAt(Cell(1, 1), Key::F, ones, 3),
+        ShiftAt(Cell(20, 0), Key::F, ones, 3), // 0 into 0: no change, no step
+        ShiftAt(kOffGrid, Key::F, ones, 3),    // over no cell: nothing
+        Press(static_cast<Key>('4'), ones, 3),
+        At(Cell(10, 4), Key::M, ones, 3),
+        ShiftAt(Cell(12, 6), Key::F, corridor, 4),
+        Press(Key::Escape, corridor, 4),
+        Undo(ones, 3),
+        Redo(corridor, 4),
+        Press(static_cast<Key>('1'), corridor, 4),
+        ShiftAt(Cell(5, 9), Key::F, odd, 5),
+        Press(static_cast<Key>('3'), odd, 5),
+        ShiftAt(Cell(22, 1), Key::F, largest, 6),
+        // The 4s along the bottom, within the selection only.
+        At(Cell(0, 10), Key::M, largest, 6),
+        ShiftAt(Cell(5, 10), Key::F, bottom, 7),
+        Press(Key::Escape, bottom, 7),
+        Undo(largest, 6),
+        Undo(odd, 5),
+        Undo(corridor, 4),
+        Undo(ones, 3),
+        Undo(nines, 2),
+        Redo(ones, 3),
+        Redo(corridor, 4),
+        Redo(odd, 5),
+        Redo(largest, 6),
+        Redo(bottom, 7),
     });
 }
 

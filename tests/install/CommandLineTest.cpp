@@ -17,6 +17,7 @@ struct Row {
     const char* file;  // expected absolute file, nullptr for none
     const char* error; // expected error, nullptr for none
     app::OpenIn openIn = app::OpenIn::FullScreen;
+    const char* play = nullptr; // expected play command, nullptr for none
 };
 
 TEST(CommandLine, EachFormOfTheLineGivesItsActionFileAndError) {
@@ -72,6 +73,37 @@ TEST(CommandLine, EachFormOfTheLineGivesItsActionFileAndError) {
          StartAction::RefuseUsage,
          nullptr,
          "pelkar-editor: unrecognized option '--win'"},
+        {"play with its command as the next argument, dashes and all",
+         {"--play", "-game --level {level}", "a.pkr"},
+         StartAction::Edit,
+         "/start/here/a.pkr",
+         nullptr,
+         app::OpenIn::FullScreen,
+         "-game --level {level}"},
+        {"play=COMMAND, the last one counting",
+         {"--play=first", "--play=second {file}"},
+         StartAction::Edit,
+         nullptr,
+         nullptr,
+         app::OpenIn::FullScreen,
+         "second {file}"},
+        {"an empty play command is given and empty",
+         {"--play", ""},
+         StartAction::Edit,
+         nullptr,
+         nullptr,
+         app::OpenIn::FullScreen,
+         ""},
+        {"play without its command",
+         {"a.pkr", "--play"},
+         StartAction::RefuseUsage,
+         nullptr,
+         "pelkar-editor: option '--play' requires an argument"},
+        {"after --, --play is a file",
+         {"--", "--play"},
+         StartAction::Edit,
+         "/start/here/--play",
+         nullptr},
         {"two files",
          {"a.pkr", "b.pkr"},
          StartAction::RefuseUsage,
@@ -92,6 +124,12 @@ TEST(CommandLine, EachFormOfTheLineGivesItsActionFileAndError) {
             EXPECT_FALSE(line.file.has_value());
         }
         EXPECT_EQ(line.error, row.error ? row.error : "");
+        if (row.play) {
+            ASSERT_TRUE(line.playCommand.has_value());
+            EXPECT_EQ(*line.playCommand, row.play);
+        } else {
+            EXPECT_FALSE(line.playCommand.has_value());
+        }
     }
 }
 

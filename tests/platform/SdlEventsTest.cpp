@@ -261,6 +261,7 @@ const Case kCases[] = {
     {"last digit", KeyDown(SDLK_9), "key 57"},
     {"a key no control reacts to", KeyDown(SDLK_F1), "key 0"},
     {"F11, the switch between full screen and the window", KeyDown(SDLK_F11), "key 122"},
+    {"F5, which plays the level", KeyDown(SDLK_F5), "key 116"},
     {"Enter with Alt, the same switch", KeyDown(SDLK_RETURN, KMOD_LALT), "key 13+alt"},
     {"Shift and Control on either side", KeyDown(SDLK_c, KMOD_RSHIFT | KMOD_LCTRL),
      "key 67+shift+control"},

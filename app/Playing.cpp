@@ -1,0 +1,109 @@
+#include "app/Playing.h"
+
+#include "level/LevelFile.h"
+
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+// Paths go to the shell as UTF-8, the program's own encoding of names.
+std::string NameOf(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// The copy lives for one run and nobody reads it after a crash: it need not reach the disk
+// before the command starts (syncing it cost up to a tenth of a second on a busy disk).
+struct CopyFileSystem : level::FileSystem {
+    int fsync(int) override { return 0; }
+    void syncFolder(const char*) override {}
+};
+
+} // namespace
+
+const char kNoPlayCommandMessage[] =
+    "No play command is set. Put a line such as\n"
+    "play = \"mygame --level {level}\"\n"
+    "into pelkar.toml in the level folder, or start the editor with --play \"COMMAND\".";
+
+std::string ExpandPlayCommand(std::string_view command, const std::filesystem::path& level,
+                              const std::optional<std::filesystem::path>& file) {
+    static constexpr std::string_view kLevel = "{level}";
+    static constexpr std::string_view kFile = "{file}";
+    std::string expanded;
+    while (!command.empty()) {
+        if (command.starts_with(kLevel)) {
+            expanded += platform::QuoteForShell(NameOf(level));
+            command.remove_prefix(kLevel.size());
+        } else if (command.starts_with(kFile)) {
+            expanded += platform::QuoteForShell(file ? NameOf(*file) : std::string());
+            command.remove_prefix(kFile.size());
+        } else {
+            expanded += command.front();
+            command.remove_prefix(1);
+        }
+    }
+    return expanded;
+}
+
+std::optional<std::string> GameEndMessage(const platform::ChildEnd& end) {
+    std::string message;
+    switch (end.how) {
+    case platform::ChildEnd::How::Stopped:
+        return std::nullopt;
+    case platform::ChildEnd::How::Exited:
+        if (end.status == 0)
+            return std::nullopt;
+        message = "The play command ended with status " + std::to_string(end.status) + ".";
+        break;
+    case platform::ChildEnd::How::Signalled:
+        message = "The play command was ended by signal " + std::to_string(end.status) + ".";
+        break;
+    }
+    if (!end.lastErrorLine.empty())
+        message += "\n" + end.lastErrorLine;
+    return message;
+}
+
+TemporaryPlayFolder::TemporaryPlayFolder() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device device;
+    std::uniform_int_distribution<unsigned> digit(0, 15);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "pelkar-play-";
+        for (int count = 0; count < 12; ++count)
+            name += "0123456789abcdef"[digit(device)];
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            m_path = base / name;
+            std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+            return;
+        }
+        if (error)
+            throw std::filesystem::filesystem_error("Cannot make a folder to play in", base / name,
+                                                    error);
+    }
+    throw std::runtime_error("Cannot make a folder to play in under " + NameOf(base));
+}
+
+TemporaryPlayFolder::~TemporaryPlayFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+GameRun::GameRun(std::string_view command, const level::LevelGrid& grid,
+                 const std::filesystem::path& levelName,
+                 const std::optional<std::filesystem::path>& file,
+                 const std::filesystem::path& folder, std::function<void()> ended)
+    : m_levelFile(m_folder.path() / levelName) {
+    CopyFileSystem fileSystem;
+    level::SaveLevel(NameOf(m_levelFile), grid, fileSystem);
+    m_process.emplace(ExpandPlayCommand(command, m_levelFile, file), folder, std::move(ended));
+}
+
+} // namespace app

@@ -1,0 +1,61 @@
+// Playing the level from the editor: the play command with the paths put in, one run of it on a
+// copy of the level in a temporary folder of its own, and what the user is told about its end.
+#pragma once
+
+#include "level/LevelGrid.h"
+#include "platform/ChildProcess.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// `command` with every {level} and {file} replaced by that path (an empty word for no file), each
+// quoted as one word of the system's shell; all other text as it is.
+std::string ExpandPlayCommand(std::string_view command, const std::filesystem::path& level,
+                              const std::optional<std::filesystem::path>& file);
+
+// Shown when F5 finds no play command.
+extern const char kNoPlayCommandMessage[];
+
+// What the user is told about a run's end: nothing for status 0 or a run the editor stopped.
+std::optional<std::string> GameEndMessage(const platform::ChildEnd& end);
+
+// A folder made for one run under the system's temporary folder, removed with all it holds when
+// the object goes.
+class TemporaryPlayFolder {
+public:
+    TemporaryPlayFolder();
+    ~TemporaryPlayFolder();
+    TemporaryPlayFolder(const TemporaryPlayFolder&) = delete;
+    TemporaryPlayFolder& operator=(const TemporaryPlayFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// One run of the play command: the cells saved as `levelName` in a temporary folder, the command
+// started on that file in `folder`. Ending the run (its end, or the object's) stops the command
+// if it still runs and removes the folder. `ended` is called from another thread.
+class GameRun {
+public:
+    GameRun(std::string_view command, const level::LevelGrid& grid,
+            const std::filesystem::path& levelName,
+            const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
+            std::function<void()> ended);
+
+    const std::filesystem::path& levelFile() const { return m_levelFile; }
+    std::optional<platform::ChildEnd> end() const { return m_process->end(); }
+
+private:
+    // In this order, so that the command has ended before its folder goes.
+    TemporaryPlayFolder m_folder;
+    std::filesystem::path m_levelFile;
+    std::optional<platform::ChildProcess> m_process;
+};
+
+} // namespace app

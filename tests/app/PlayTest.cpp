@@ -1,0 +1,444 @@
+// F5 and the level file watched: the play command built for its paths, run on a copy of the level
+// as the editor holds it, its end told; the level file written by another program loaded again.
+// The commands are real shell commands, the writes real writes that the system reports.
+#include "EditorFixture.h"
+
+#include "app/Playing.h"
+#include "level/LevelFile.h"
+#include "level/LevelText.h"
+#include "platform/MessageBox.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::Key;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string LevelBytes(const level::LevelGrid& grid) {
+    const level::LevelFileBytes bytes = level::EncodeLevel(grid);
+    return {bytes.begin(), bytes.end()};
+}
+
+// What the shell gives a program for the expanded command, one NUL-ended word each.
+std::vector<std::string> WordsAfterShell(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, count);
+    ::pclose(pipe);
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (std::size_t end = output.find('\0'); end != std::string::npos;
+         start = end + 1, end = output.find('\0', start))
+        words.push_back(output.substr(start, end - start));
+    return words;
+}
+
+std::filesystem::path Utf8Path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+TEST(PlayCommand, PathsReachTheCommandAsTheyAreWhateverTheyHold) {
+    struct Row {
+        const char* name;
+        std::string level;
+        std::optional<std::string> file;
+    };
+    const Row rows[] = {
+        {"plain", "/tmp/play/MyLev.pkr", "/home/me/levels/MyLev.pkr"},
+        {"spaces", "/tmp/my play/My Lev.pkr", "/home/me/my levels/  two  .pkr"},
+        {"single quotes", "/tmp/it's/a'b'.pkr", "/x/'''.pkr"},
+        {"double quotes and backslashes", "/tmp/\"q\"/a\\b\\\\.pkr", "/x/\\\"/.pkr"},
+        {"what the shell expands", "/tmp/$HOME/`id`/$(id)/*.pkr", "/x/~/!$?;&|<>#.pkr"},
+        {"beyond ASCII", "/tmp/\xC3\x84rger/\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1.pkr",
+         "/x/\xD0\x96\xD1\x83\xD0\xBA \xE6\xBC\xA2.pkr"},
+        {"a line break", "/tmp/two\nlines.pkr", "/x/\n"},
+        {"no file", "/tmp/play/Untitled.pkr", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<std::filesystem::path> file =
+            row.file ? std::optional(Utf8Path(*row.file)) : std::nullopt;
+        // Braces the command names are its own; others are left as they are.
+        const std::string command = app::ExpandPlayCommand(
+            "printf '%s\\0' {level} --file={file} '{x}' {level}", Utf8Path(row.level), file);
+        EXPECT_EQ(WordsAfterShell(command),
+                  (std::vector<std::string>{row.level, "--file=" + row.file.value_or(""), "{x}",
+                                            row.level}))
+            << command;
+    }
+}
+
+class Playing : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        // The runs' temporary folders go here, to be counted.
+        m_runs = m_folder / "runs";
+        std::filesystem::create_directory(m_runs);
+        m_oldTemporary = std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR"))
+                                               : std::nullopt;
+        setenv("TMPDIR", m_runs.c_str(), 1);
+        m_record = m_folder / "record";
+        std::filesystem::create_directory(m_record);
+        // Records its arguments, the folder it runs in and the level file's bytes.
+        WriteText(m_folder / "record.sh", "out='" + m_record.string() +
+                                              "'\n"
+                                              "printf '%s\\n' \"$@\" > \"$out/arguments\"\n"
+                                              "pwd > \"$out/folder\"\n"
+                                              "cat \"$1\" > \"$out/level\"\n");
+    }
+    void TearDown() override {
+        EditorFixture::TearDown();
+        if (m_oldTemporary)
+            setenv("TMPDIR", m_oldTemporary->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+
+    std::string recordCommand() const {
+        return "sh '" + (m_folder / "record.sh").string() + "' {level} {file}";
+    }
+
+    // Takes what the loop would be woken for until the condition holds (ten seconds at most).
+    bool waitFor(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            m_form->takeNews();
+            frame();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // Takes news for a while, where nothing is expected to change.
+    void settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < end) {
+            m_form->takeNews();
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    bool waitForRunEnd() {
+        return waitFor([&] { return m_form->game() == nullptr; });
+    }
+    std::size_t runFolders() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_runs),
+                                                      std::filesystem::directory_iterator()));
+    }
+    std::string boxText() const {
+        const platform::MessageBox* box = m_application->messageBox();
+        return box ? box->text() : "(no box)";
+    }
+    void load(const std::string& name) {
+        click(centreOf(m_form->commands().button(ui::Command::Load)));
+        m_form->filePanel().nameField().setText(name);
+        doubleClick(listEntry(0));
+        ASSERT_EQ(m_application->messageBox(), nullptr) << boxText();
+    }
+    void paint(level::CellIndex cell, level::TileType type) {
+        pickType(type);
+        const level::ScreenPoint origin = level::CellOrigin(cell);
+        click({origin.x + 10, origin.y + 10});
+    }
+    // A new form over the same folder, as a new start of the editor, `before` done first.
+    void restart(const std::function<void(app::TForm1&)>& before = {}) {
+        m_form.reset();
+        m_form = std::make_unique<app::TForm1>(*m_application);
+        m_form->setProgramFolder(m_folder / "");
+        if (before)
+            before(*m_form);
+        m_application->start(*m_form);
+        frame();
+    }
+
+    std::filesystem::path m_runs;
+    std::filesystem::path m_record;
+    std::optional<std::string> m_oldTemporary;
+};
+
+TEST_F(Playing, F5RunsTheCommandOnACopyOfTheLevelWithItsUnsavedChanges) {
+    level::LevelGrid saved;
+    saved.setCell(0, 1);
+    writeLevel("My Lev.pkr", saved);
+    load("My Lev.pkr");
+    paint(5, 3); // not saved
+    m_form->setPlayCommand(recordCommand());
+    ASSERT_EQ(m_application->display().presentation(), platform::Presentation::FullScreen);
+    key(Key::F5);
+    // In full screen the editor first gives the screen up.
+    EXPECT_EQ(m_application->display().presentation(), platform::Presentation::Window);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(m_application->messageBox(), nullptr) << boxText();
+
+    level::LevelGrid shown = saved;
+    shown.setCell(5, 3);
+    EXPECT_EQ(ReadText(m_record / "level"), LevelBytes(shown));
+    const std::string arguments = ReadText(m_record / "arguments");
+    const std::string copy = arguments.substr(0, arguments.find('\n'));
+    EXPECT_EQ(std::filesystem::path(copy).filename(), "My Lev.pkr");
+    EXPECT_EQ(std::filesystem::path(copy).parent_path().parent_path(), m_runs);
+    EXPECT_EQ(arguments.substr(copy.size() + 1), (m_folder / "My Lev.pkr").string() + "\n");
+    EXPECT_EQ(
+        std::filesystem::canonical(
+            ReadText(m_record / "folder").substr(0, ReadText(m_record / "folder").size() - 1)),
+        std::filesystem::canonical(m_folder));
+    EXPECT_EQ(runFolders(), 0u) << "the copy outlived the run";
+    EXPECT_EQ(m_form->levelGrid(), shown);
+    const std::string savedBytes = LevelBytes(saved);
+    EXPECT_EQ(bytesOf("My Lev.pkr"),
+              std::vector<unsigned char>(savedBytes.begin(), savedBytes.end()));
+
+    // With no file loaded or saved: a level named Untitled.pkr, and an empty {file}.
+    restart([&](app::TForm1& form) { form.setPlayCommand(recordCommand()); });
+    key(Key::F5);
+    ASSERT_TRUE(waitForRunEnd());
+    const std::string fresh = ReadText(m_record / "arguments");
+    EXPECT_EQ(std::filesystem::path(fresh.substr(0, fresh.find('\n'))).filename(), "Untitled.pkr");
+    EXPECT_EQ(fresh.substr(fresh.find('\n')), "\n\n");
+    EXPECT_EQ(ReadText(m_record / "level"), LevelBytes(level::LevelGrid()));
+}
+
+TEST_F(Playing, HowARunEndsIsToldOnlyWhenItFailed) {
+    struct Row {
+        const char* name;
+        std::string command;
+        std::string box; // "" for none
+    };
+    const Row rows[] = {
+        {"a good end", "echo fine >&2; exit 0", ""},
+        {"a status and the last line on standard error",
+         "echo first >&2; printf 'the level has no start\\r\\n\\n' >&2; echo out; exit 3",
+         "The play command ended with status 3.\nthe level has no start."},
+        {"a last line without its line end", "printf 'one\\ntwo' >&2; exit 1",
+         "The play command ended with status 1.\ntwo."},
+        {"a command that does not exist", "no-such-game-here {level}",
+         "The play command ended with status 127.\nsh: 1: no-such-game-here: not found."},
+        {"a signal", "kill -9 $$", "The play command was ended by signal 9."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_form->setPlayCommand(row.command);
+        key(Key::F5);
+        ASSERT_TRUE(waitForRunEnd());
+        EXPECT_EQ(boxText(), row.box.empty() ? "(no box)" : row.box);
+        EXPECT_EQ(runFolders(), 0u);
+        if (m_application->messageBox())
+            key(Key::Enter);
+        ASSERT_EQ(m_application->messageBox(), nullptr);
+    }
+}
+
+TEST_F(Playing, ACommandThatCannotStartIsToldAndLeavesNoCopy) {
+    // The level folder is gone from under the editor.
+    const std::filesystem::path gone = m_folder / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    m_form->setPlayCommand("true");
+    key(Key::F5);
+    EXPECT_EQ(m_form->game(), nullptr);
+    EXPECT_NE(boxText().find("The command cannot start"), std::string::npos) << boxText();
+    EXPECT_EQ(runFolders(), 0u);
+}
+
+bool HasEnded(pid_t process) {
+    // Gone, or a zombie that its new parent has not reaped yet.
+    const std::string stat = ReadText("/proc/" + std::to_string(process) + "/stat");
+    return stat.empty() || stat.find(") Z") != std::string::npos;
+}
+
+TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
+    // The shell starts a game in the background and waits for it.
+    m_form->setPlayCommand("sleep 60 & echo $$ $! >> '" + (m_record / "pids").string() + "'; wait");
+    key(Key::F5);
+    ASSERT_TRUE(waitFor([&] { return !ReadText(m_record / "pids").empty(); }));
+    const app::GameRun* first = m_form->game();
+    ASSERT_NE(first, nullptr);
+    const std::filesystem::path firstCopy = first->levelFile();
+    key(Key::F5);
+    ASSERT_TRUE(waitFor([&] {
+        return std::count(ReadText(m_record / "pids").begin(), ReadText(m_record / "pids").end(),
+                          '\n') == 2;
+    }));
+    pid_t shell = 0;
+    pid_t game = 0;
+    ASSERT_EQ(std::sscanf(ReadText(m_record / "pids").c_str(), "%d %d", &shell, &game), 2);
+    EXPECT_TRUE(HasEnded(shell));
+    EXPECT_TRUE(HasEnded(game)) << "the game the first run started still runs";
+    EXPECT_FALSE(std::filesystem::exists(firstCopy));
+    EXPECT_EQ(runFolders(), 1u);
+    settle();
+    EXPECT_EQ(m_application->messageBox(), nullptr) << "a run the editor ended is no failure";
+    ASSERT_NE(m_form->game(), nullptr);
+
+    // The editor's end ends the game and removes its copy.
+    std::string second = ReadText(m_record / "pids");
+    second = second.substr(second.find('\n') + 1);
+    ASSERT_EQ(std::sscanf(second.c_str(), "%d %d", &shell, &game), 2);
+    m_form.reset();
+    EXPECT_TRUE(HasEnded(shell));
+    EXPECT_TRUE(HasEnded(game));
+    EXPECT_EQ(runFolders(), 0u);
+    restart();
+}
+
+TEST_F(Playing, F5GoesWhereTheTileKeysGo) {
+    // No command: a box that says how to set one.
+    key(Key::F5);
+    EXPECT_EQ(boxText(), platform::MessageBoxText(app::kNoPlayCommandMessage));
+    // While a box is shown, F5 is the box's: nothing runs.
+    m_form->setPlayCommand(recordCommand());
+    key(Key::F5);
+    EXPECT_EQ(m_form->game(), nullptr);
+    key(Key::Enter);
+    ASSERT_EQ(m_application->messageBox(), nullptr);
+    // With the name field focused, F5 is the field's.
+    click(centreOf(m_form->commands().button(ui::Command::Save)));
+    click(centreOf(m_form->filePanel().nameField()));
+    key(Key::F5);
+    EXPECT_EQ(m_form->game(), nullptr);
+    // From the file list, it plays.
+    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    ASSERT_EQ(m_form->focusedControl(), &m_form->filePanel().files());
+    key(Key::F5);
+    EXPECT_NE(m_form->game(), nullptr);
+    ASSERT_TRUE(waitForRunEnd());
+}
+
+TEST_F(Playing, ThePlayCommandComesFromTheProjectFileUnlessTheCommandLineGivesOne) {
+    WriteText(m_folder / "pelkar.toml", "play = \"" + recordCommand() + "\"\n");
+    restart();
+    EXPECT_EQ(m_form->playCommand(), recordCommand());
+    EXPECT_EQ(m_application->messageBox(), nullptr) << boxText();
+    restart([](app::TForm1& form) { form.setPlayCommand("the line's"); });
+    EXPECT_EQ(m_form->playCommand(), "the line's");
+
+    // A file that cannot be read: one box with its name, line and reason, then as without it.
+    WriteText(m_folder / "pelkar.toml", "# the game\nplay = 5\n");
+    restart();
+    EXPECT_EQ(m_form->playCommand(), "");
+    const std::string box = boxText();
+    EXPECT_NE(box.find((m_folder / "pelkar.toml").string() + ":2: "), std::string::npos) << box;
+    key(Key::Enter);
+    EXPECT_EQ(m_application->messageBox(), nullptr);
+    key(Key::F5);
+    EXPECT_EQ(boxText(), platform::MessageBoxText(app::kNoPlayCommandMessage));
+}
+
+// How another program writes the level file.
+enum class Write { RenamedIntoPlace, InPlace };
+
+void WriteElsewhere(const std::filesystem::path& file, const level::LevelGrid& grid, Write how) {
+    if (how == Write::InPlace) {
+        WriteText(file, LevelBytes(grid));
+        return;
+    }
+    const std::filesystem::path temporary = file.string() + ".new";
+    WriteText(temporary, LevelBytes(grid));
+    std::filesystem::rename(temporary, file);
+}
+
+TEST_F(Playing, ALevelFileWrittenElsewhereIsLoadedAgainAsOneStep) {
+    for (const Write how : {Write::RenamedIntoPlace, Write::InPlace}) {
+        SCOPED_TRACE(how == Write::InPlace ? "written in place" : "renamed into place");
+        level::LevelGrid first;
+        first.setCell(7, 2);
+        writeLevel("a.pkr", first);
+        load("a.pkr");
+        ASSERT_TRUE(m_form->isWatchingLevelFile());
+        const std::size_t steps = m_form->history().undoCount();
+        level::LevelGrid second;
+        second.setCell(8, 4);
+        second.setCell(263, -7);
+        WriteElsewhere(file("a.pkr"), second, how);
+        ASSERT_TRUE(waitFor([&] { return m_form->levelGrid() == second; }));
+        EXPECT_EQ(m_form->history().undoCount(), steps + 1);
+        const level::ScreenPoint origin = level::CellOrigin(8);
+        EXPECT_EQ(screen().pixel(origin.x + 5, origin.y + 5),
+                  m_form->imageList().find("typ4").pixels().pixel(5, 5));
+        key(Key::Z, static_cast<platform::Modifiers>(platform::Modifier::Control));
+        EXPECT_EQ(m_form->levelGrid(), first);
+        key(Key::Y, static_cast<platform::Modifiers>(platform::Modifier::Control));
+        EXPECT_EQ(m_form->levelGrid(), second);
+        // Written again with the cells it holds: no step.
+        WriteElsewhere(file("a.pkr"), second, how);
+        settle();
+        EXPECT_EQ(m_form->history().undoCount(), steps + 1);
+    }
+}
+
+TEST_F(Playing, ChangesInTheEditorAndItsOwnSavesAreKept) {
+    level::LevelGrid first;
+    first.setCell(7, 2);
+    writeLevel("a.pkr", first);
+    load("a.pkr");
+    paint(9, 1);
+    level::LevelGrid painted = m_form->levelGrid();
+    level::LevelGrid elsewhere;
+    elsewhere.setCell(100, 3);
+    WriteElsewhere(file("a.pkr"), elsewhere, Write::RenamedIntoPlace);
+    settle();
+    EXPECT_EQ(m_form->levelGrid(), painted) << "the unsaved change was lost";
+
+    // Saved: the file holds the editor's cells, which its own write does not change again.
+    click(centreOf(m_form->commands().button(ui::Command::Save)));
+    m_form->filePanel().nameField().setText("a.pkr");
+    click(centreOf(m_form->filePanel().nameField()));
+    key(Key::Enter);
+    const std::size_t steps = m_form->history().undoCount();
+    settle();
+    EXPECT_EQ(m_form->levelGrid(), painted);
+    EXPECT_EQ(m_form->history().undoCount(), steps);
+    // Since the save the editor holds no change: a write elsewhere comes in again.
+    WriteElsewhere(file("a.pkr"), elsewhere, Write::InPlace);
+    EXPECT_TRUE(waitFor([&] { return m_form->levelGrid() == elsewhere; }));
+}
+
+TEST_F(Playing, AFileRemovedOrRenamedAwayIsNoLongerWatched) {
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed away" : "removed");
+        level::LevelGrid first;
+        first.setCell(7, 2);
+        writeLevel("a.pkr", first);
+        load("a.pkr");
+        if (renamed)
+            std::filesystem::rename(file("a.pkr"), file("b.pkr"));
+        else
+            std::filesystem::remove(file("a.pkr"));
+        ASSERT_TRUE(waitFor([&] { return !m_form->isWatchingLevelFile(); }));
+        level::LevelGrid later;
+        later.setCell(1, 1);
+        WriteElsewhere(file("a.pkr"), later, Write::InPlace);
+        settle();
+        EXPECT_EQ(m_form->levelGrid(), first);
+        std::filesystem::remove(file("b.pkr"));
+    }
+}
+
+} // namespace
