@@ -43,8 +43,8 @@ void FillCells(LevelGrid& grid, CellRect area, TileType value) {
 void ReplaceValue(LevelGrid& grid, CellRect area, TileType from, TileType to) {
     for (int row = area.row; row < area.bottom(); ++row)
         for (int column = area.column; column < area.right(); ++column)
-            if (grid.cell(IndexOf(column, row)) == from)
-                grid.setCell(IndexOf(column, row), to);
+            if (grid.cell(CellIndexOf(column, row)) == from)
+                grid.setCell(CellIndexOf(column, row), to);
 }
 
 void ShiftCells(LevelGrid& grid, CellRect area, ShiftDirection direction) {
