@@ -1,7 +1,6 @@
 #include "level/LevelHistory.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace level {
 

@@ -12,6 +12,7 @@
 #include "tool/ToolFiles.h"
 
 #include <new>
+#include <optional>
 
 namespace tool {
 
@@ -85,15 +86,15 @@ int Import(std::span<const std::string> words) {
     const TilesetReader readTileset = [&](const std::string& source) {
         const std::string path = tilesetPath(source);
         inputs.push_back(path);
-        std::vector<unsigned char> bytes;
+        std::optional<std::vector<unsigned char>> bytes;
         try {
-            bytes = level::ReadFileUpTo(path, kMapInputLimit);
+            bytes = level::ReadWholeFileUpTo(path, kMapInputLimit);
         } catch (const level::IoError& error) {
             throw MapFormatError("tileset '" + level::Excerpt(source) + "': " + error.what());
         }
-        if (bytes.size() > kMapInputLimit)
+        if (!bytes)
             throw Failure{kTrouble, path + ": too large"};
-        return Text(bytes);
+        return Text(*bytes);
     };
     level::LevelGrid grid;
     try {

@@ -43,8 +43,12 @@ std::string DisplayName(std::string_view name) {
 std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit) {
     std::vector<unsigned char> bytes;
     try {
-        bytes =
-            name == kStandardStream ? ReadStandardInput(limit) : level::ReadFileUpTo(name, limit);
+        if (name == kStandardStream)
+            bytes = ReadStandardInput(limit);
+        else if (auto read = level::ReadWholeFileUpTo(name, limit))
+            bytes = std::move(*read);
+        else
+            throw Failure{kTrouble, name + ": too large"};
     } catch (const level::IoError& error) {
         throw Failure{kTrouble, name + ": " + error.what()};
     } catch (const std::bad_alloc&) {

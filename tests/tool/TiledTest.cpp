@@ -309,6 +309,18 @@ TEST_F(Tiled, MapsTheLevelCannotHoldAreRefusedAndTheTargetKept) {
         {"flipped tile",
          replaced("<data encoding=\"csv\">\n0,2,", "<data encoding=\"csv\">\n0,2147483650,"),
          "flipped or rotated tile at row 1, column 2"},
+        {"layer in 101 groups",
+         [&] {
+             std::string map = good, open, close;
+             for (int group = 0; group < 101; ++group) {
+                 open += "<group id=\"" + std::to_string(group + 2) + "\" name=\"g\">";
+                 close += "</group>";
+             }
+             map.insert(map.find(" <layer "), open);
+             map.insert(map.find("</map>"), close);
+             return map;
+         }(),
+         "group layers nested more than 100 deep"},
     };
     const std::string target = Bytes(Filled(3));
     for (const auto& bad : cases) {

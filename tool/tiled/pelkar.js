@@ -22,15 +22,29 @@ function pelkarPlace(cell) {
            (cell % pelkarColumns + 1);
 }
 
-// The tile layers of the map, those inside group layers included.
-function pelkarTileLayers(layers) {
+// As deep as group layers may nest, as pelkar-level import reads maps.
+var pelkarGroupDepthLimit = 100;
+
+// The tile layers of the map, those inside group layers included, in order; without recursion,
+// so that no nesting takes the script's stack. A string saying why for nesting beyond the limit.
+function pelkarTileLayers(map) {
     var found = [];
-    for (var index = 0; index < layers.length; ++index) {
-        var layer = layers[index];
-        if (layer.isTileLayer)
+    var open = [{layers: [], count: map.layerCount, at: 0, fromMap: true}];
+    while (open.length > 0) {
+        var walk = open[open.length - 1];
+        if (walk.at === walk.count) {
+            open.pop();
+            continue;
+        }
+        var layer = walk.fromMap ? map.layerAt(walk.at) : walk.layers[walk.at];
+        ++walk.at;
+        if (layer.isTileLayer) {
             found.push(layer);
-        else if (layer.isGroupLayer)
-            found = found.concat(pelkarTileLayers(layer.layers));
+        } else if (layer.isGroupLayer && layer.layerCount > 0) {
+            if (open.length > pelkarGroupDepthLimit)
+                return "group layers nested more than " + pelkarGroupDepthLimit + " deep";
+            open.push({layers: layer.layers, count: layer.layerCount, at: 0, fromMap: false});
+        }
     }
     return found;
 }
@@ -45,10 +59,9 @@ function pelkarCellsOf(map) {
         return "map of " + map.width + " x " + map.height + " cells, not 24 x 11";
     if (map.tileWidth !== pelkarTileWidth || map.tileHeight !== pelkarTileHeight)
         return "tiles of " + map.tileWidth + " x " + map.tileHeight + " pixels, not 32 x 23";
-    var layers = [];
-    for (var index = 0; index < map.layerCount; ++index)
-        layers.push(map.layerAt(index));
-    var tileLayers = pelkarTileLayers(layers);
+    var tileLayers = pelkarTileLayers(map);
+    if (typeof tileLayers === "string")
+        return tileLayers;
     if (tileLayers.length !== 1)
         return tileLayers.length + " tile layers, not 1";
     var layer = tileLayers[0];
