@@ -102,7 +102,7 @@ void TForm1::reloadLevelFile() {
     // Read only: opening it for writing would tell the watch of a write again.
     std::vector<unsigned char> bytes;
     try {
-        bytes = level::ReadFileUpTo(NameOfPath(*m_levelFile), level::kLevelFileSize);
+        bytes = level::ReadWholeFile(NameOfPath(*m_levelFile));
     } catch (const level::IoError&) {
         return; // gone or not readable now: a later write is reported again
     }

@@ -1,5 +1,5 @@
 // FileSystem is the seam between the level file code and the system: the algorithms (LoadLevel,
-// SaveFile, ReadFileUpTo, the folder listing) are written once and make every system call
+// SaveFile, ReadWholeFile, the folder listing) are written once and make every system call
 // through it, and each system's calls sit in one file (FileSystem.cpp for POSIX,
 // FileSystemWindows.cpp for Windows). A member fails as its POSIX namesake does, with -1 (or a
 // negative count), and leaves the failure for lastError(): errno on POSIX, GetLastError() on
