@@ -85,6 +85,9 @@ RgbPngStream::RgbPngStream(int width, int height)
     png_set_IHDR(encoder.png(), encoder.info(), static_cast<png_uint_32>(width),
                  static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Each row as its difference from the row above: a third faster than libpng's choice among
+    // the filters for every row, for files a few percent larger.
+    png_set_filter(encoder.png(), 0, PNG_FILTER_UP);
     png_write_info(encoder.png(), encoder.info());
 }
 

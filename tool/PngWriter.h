@@ -13,7 +13,7 @@ namespace tool {
 std::vector<unsigned char> EncodeRgbPng(int width, int height, std::span<const unsigned char> rgb);
 
 // The same picture given a band of rows at a time, so that a large one never has to be whole in
-// memory. Throws as EncodeRgbPng does.
+// memory; for speed every row is filtered by the row above. Throws as EncodeRgbPng does.
 class RgbPngStream {
 public:
     RgbPngStream(int width, int height);
