@@ -79,6 +79,9 @@ if(TARGET pelkar-level)
     VERBATIM)
   add_custom_target(pelkar_tiled_extension ALL DEPENDS ${tiled_files})
   install(FILES ${tiled_files} DESTINATION ${PELKAR_DATA}/tiled)
+  # The level tool's own FreeType, for lintian.
+  install(FILES ${PELKAR_PACKAGING}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME pelkar-editor)
 endif()
 
 install(FILES ${PELKAR_PACKAGING}/pelkar-editor.desktop

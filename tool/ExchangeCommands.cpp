@@ -7,6 +7,7 @@
 #include "tool/Commands.h"
 #include "tool/ExtensionFolder.h"
 #include "tool/MapFormats.h"
+#include "tool/ProjectFiles.h"
 #include "tool/TiledExtensionScript.h"
 #include "tool/TilesetPicture.h"
 #include "tool/ToolFiles.h"
@@ -52,6 +53,10 @@ int Export(std::span<const std::string> words) {
     if (format != MapFormat::Csv)
         RefuseOutputOverInput(picture, arguments.operands);
     const level::LevelGrid grid = ReadLevel(arguments.operands[0], kFailure);
+    // The types' names from the project file beside the level.
+    ProjectFiles projectFiles;
+    const level::ProjectFile* project = projectFiles.beside(arguments.operands[0]);
+    const TileNames names = project ? project->tileNames : TileNames{};
     OutputFiles files;
     switch (format) {
     case MapFormat::Csv:
@@ -61,8 +66,9 @@ int Export(std::span<const std::string> words) {
     case MapFormat::TiledJson:
         // The tileset picture first, so that the map never names a picture that is not there.
         files.add(picture, TilesetPng());
-        files.add(output, format == MapFormat::Tmx ? WriteTmx(grid, kTilesetPictureName)
-                                                   : WriteTiledJson(grid, kTilesetPictureName));
+        files.add(output, format == MapFormat::Tmx
+                              ? WriteTmx(grid, kTilesetPictureName, names)
+                              : WriteTiledJson(grid, kTilesetPictureName, names));
         break;
     }
     files.commit();

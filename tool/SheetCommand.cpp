@@ -142,40 +142,54 @@ int Sheet(std::span<const std::string> words) {
         throw Failure{kTrouble, "the sheet would be " + std::to_string(layout.width()) + " x " +
                                     std::to_string(layout.height()) +
                                     " pixels, too large: give a smaller --scale or fewer levels"};
-    RgbPicture sheet(layout.width(), layout.height(), kBackground);
     const screen::DXImageList catalogue;
     const screen::TilePictures pictures(catalogue);
     int status = kSuccess;
-    for (int index = 0; index < static_cast<int>(files.size()); ++index) {
-        const std::string& name = files[index];
-        const platform::Point at = layout.pictureAt(index);
-        std::optional<std::string> problem;
-        std::vector<unsigned char> bytes;
-        try {
-            bytes = ReadInput(name, kLevelInputLimit);
-            if (bytes.size() != level::kLevelFileSize)
-                problem = SizeProblem(bytes.size());
-        } catch (const Failure& failure) {
-            problem = failure.message.substr(failure.message.rfind(": ") + 2);
+    // One row of cells at a time, each row's band from the margin above it; the last band also
+    // holds the margin below the last row.
+    RgbPngStream png(layout.width(), layout.height());
+    RgbPicture band(layout.width(), layout.bandHeight() + kSheetMargin, kBackground);
+    for (int row = 0; row < layout.rows(); ++row) {
+        const int top = row * layout.bandHeight();
+        band.fill(0, 0, band.width, band.height, kBackground);
+        const int end = std::min(static_cast<int>(files.size()), (row + 1) * layout.columns());
+        for (int index = row * layout.columns(); index < end; ++index) {
+            const std::string& name = files[index];
+            const platform::Point at{layout.pictureAt(index).x, layout.pictureAt(index).y - top};
+            std::optional<std::string> problem;
+            std::vector<unsigned char> bytes;
+            try {
+                bytes = ReadInput(name, kLevelInputLimit);
+                if (bytes.size() != level::kLevelFileSize)
+                    problem = SizeProblem(bytes.size());
+            } catch (const Failure& failure) {
+                problem = failure.message.substr(failure.message.rfind(": ") + 2);
+            }
+            if (problem) {
+                band.fill(at.x, at.y, layout.pictureWidth(), layout.pictureHeight(),
+                          kDamagedColour);
+                font.draw(band, at.x + 4, at.y + 4, layout.pictureWidth() - 8,
+                          "Not a level: " + *problem, kLabelColour);
+                std::fputs((std::string(kProgram) + ": " + DisplayName(name) + ": " + *problem +
+                            " (not a level)\n")
+                               .c_str(),
+                           stderr);
+                status = kFailure;
+            } else {
+                const level::LevelGrid grid =
+                    level::DecodeLevel(std::span<const unsigned char, level::kLevelFileSize>(
+                        bytes.data(), bytes.size()));
+                PlacePicture(band, screen::DrawGridArea(catalogue, pictures, grid), scale, at);
+            }
+            const platform::Point label = layout.labelAt(index);
+            font.draw(band, label.x, label.y - top, layout.pictureWidth(), LabelOf(name),
+                      kLabelColour);
         }
-        if (problem) {
-            sheet.fill(at.x, at.y, layout.pictureWidth(), layout.pictureHeight(), kDamagedColour);
-            font.draw(sheet, at.x + 4, at.y + 4, layout.pictureWidth() - 8,
-                      "Not a level: " + *problem, kLabelColour);
-            std::fputs((std::string(kProgram) + ": " + DisplayName(name) + ": " + *problem +
-                        " (not a level)\n")
-                           .c_str(),
-                       stderr);
-            status = kFailure;
-        } else {
-            const level::LevelGrid grid = level::DecodeLevel(
-                std::span<const unsigned char, level::kLevelFileSize>(bytes.data(), bytes.size()));
-            PlacePicture(sheet, screen::DrawGridArea(catalogue, pictures, grid), scale, at);
-        }
-        const platform::Point label = layout.labelAt(index);
-        font.draw(sheet, label.x, label.y, layout.pictureWidth(), LabelOf(name), kLabelColour);
+        const int rows = layout.bandHeight() + (row + 1 == layout.rows() ? kSheetMargin : 0);
+        png.write(std::span<const unsigned char>(band.rgb.data(),
+                                                 static_cast<std::size_t>(rows) * band.width * 3));
     }
-    WriteOutput(output, EncodeRgbPng(sheet.width, sheet.height, sheet.rgb));
+    WriteOutput(output, png.finish());
     return status;
 }
 

@@ -29,6 +29,8 @@ public:
     int rows() const { return m_rows; }
     int width() const { return kSheetMargin + m_columns * (m_pictureWidth + kSheetMargin); }
     int height() const { return kSheetMargin + m_rows * (cellHeight() + kSheetMargin); }
+    // The height of a row of cells with the margin above it.
+    int bandHeight() const { return cellHeight() + kSheetMargin; }
     int pictureWidth() const { return m_pictureWidth; }
     int pictureHeight() const { return m_pictureHeight; }
 
