@@ -283,8 +283,8 @@ TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
     const std::filesystem::path firstCopy = first->levelFile();
     key(Key::F5);
     ASSERT_TRUE(waitFor([&] {
-        return std::count(ReadText(m_record / "pids").begin(), ReadText(m_record / "pids").end(),
-                          '\n') == 2;
+        const std::string pids = ReadText(m_record / "pids");
+        return std::count(pids.begin(), pids.end(), '\n') == 2;
     }));
     pid_t shell = 0;
     pid_t game = 0;
