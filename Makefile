@@ -10,10 +10,11 @@
 
 # What building and running the editor needs (its pictures and font are built into it; libpng
 # for the level tool and the icons of the install step; pugixml, nlohmann-json and zlib for the
-# level tool's map formats; toml++ for the game's project file).
+# level tool's map formats; toml++ for the game's project file; FreeType, linked statically with
+# the libraries pkg-config names for it, for the labels of the level tool's sheets).
 RUN_PACKAGES       := cmake g++ make libsdl2-dev libsdl2-ttf-dev libx11-dev \
                       fonts-dejavu-core libpng-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev \
-                      libtomlplusplus-dev
+                      libtomlplusplus-dev libfreetype-dev pkg-config
 # The editor in a window of its own under a window manager (openbox, read back with wmctrl), and
 # real display-mode switches under Xorg with the dummy video driver (read back with xrandr).
 WINDOW_TEST_PACKAGES := openbox xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils wmctrl

@@ -548,6 +548,28 @@ does, on the next of 10,000 level files each sample: `show` of the level and `ex
 TMX map (which also writes the tileset picture beside the map), `from-text` of its text and
 `import` of its TMX map (both saving the level with the editor's save, fsync included)."""))
 
+# --- pelkar-level: the commands that know the game -------------------------------------------
+SECTIONS.append(Section("Command-line tool: the game's rules and sheets", [
+    Row("check, 10,000 levels", gbench("game.json", "BM_CheckLevels", scale=MS), "ms", 1),
+    Row("check --rules, the same 10,000 levels (3 rules)",
+        gbench("game.json", "BM_CheckRulesLevels", scale=MS), "ms", 1),
+    Row("  check --rules ÷ check", ratio(gbench("game.json", "BM_CheckRulesLevels"),
+                                         gbench("game.json", "BM_CheckLevels")), "×", 2,
+        goal=at_most(2.0, "≤ 2×")),
+    Row("sheet of 1,000 levels at scale 1/4 (thumbnails)",
+        gbench("game.json", "BM_SheetThousandLevels/4", scale=1e-6), "s", 2,
+        goal=at_most(2.0, "≤ 2 s")),
+    Row("sheet of 1,000 levels at scale 1 (full size)",
+        gbench("game.json", "BM_SheetThousandLevels/1", scale=1e-6), "s", 2,
+        goal=at_most(2.0, "≤ 2 s")),
+], method="""
+`bench/game_bench` (wall-clock time, the process pinned to one core with `taskset`) runs
+`pelkar-level` as CI does, one whole process per sample, on a temporary folder of playable levels
+(walls, gems, one start, one exit) with a project file of two count rules and a reach rule:
+`check` and `check --rules` of 10,000 levels named on one command line, and `sheet` of a folder of
+1,000 levels to a PNG file, as thumbnails (`--scale 1/4`, 7,300 × 2,800 pixels) and at full size
+(24,000 × 9,000 pixels: 640 MB of pixels to compress)."""))
+
 def wine_section(results):
     """The Windows build under Wine beside the Linux build, or one row saying why not."""
     absent = results.keyvalues("wine.txt").get("absent")

@@ -2,18 +2,25 @@
 #include "level/LevelFile.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
+#include "tool/ProjectFiles.h"
 #include "tool/ToolFiles.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace tool {
 
 int Check(std::span<const std::string> words) {
-    constexpr Option kOptions[] = {Option::AllowOther};
+    constexpr Option kOptions[] = {Option::AllowOther, Option::Rules};
     const Arguments arguments = Parse(words, kOptions);
     if (arguments.operands.empty())
         throw UsageError{"missing level file operand"};
+    // The rules: of the project file named, else of the one beside each level.
+    std::optional<level::ProjectFile> namedProject;
+    if (arguments.rules && !arguments.rules->empty())
+        namedProject = ReadNamedProjectFile(*arguments.rules);
+    ProjectFiles projectFiles;
     int status = kSuccess;
     std::string report;
     for (const std::string& name : arguments.operands) {
@@ -30,20 +37,33 @@ int Check(std::span<const std::string> words) {
             report += shown + SizeProblem(bytes.size()) + "\n";
             status = std::max(status, kFailure);
         }
-        if (arguments.allowOther)
-            continue;
         // The cells the editor would load from the file, however long it is.
         level::LevelFileBytes levelBytes{};
         std::copy_n(bytes.begin(), std::min(bytes.size(), levelBytes.size()), levelBytes.begin());
         const level::LevelGrid grid = level::DecodeLevel(levelBytes);
         const auto records = static_cast<level::CellIndex>(
             std::min(bytes.size(), level::kLevelFileSize) / level::kRecordSize);
-        for (level::CellIndex cell = 0; cell < records; ++cell)
+        for (level::CellIndex cell = 0; cell < records && !arguments.allowOther; ++cell)
             if (!level::IsTileType(grid.cell(cell))) {
                 report += shown + CellPlace(cell) + ": " + std::to_string(grid.cell(cell)) +
                           " is not a tile type (0 to 4)\n";
                 status = std::max(status, kFailure);
             }
+        // A file that is not a level's size has no cells to keep rules.
+        if (!arguments.rules || bytes.size() != level::kLevelFileSize)
+            continue;
+        const level::ProjectFile* project =
+            namedProject ? &*namedProject : projectFiles.beside(name);
+        if (!project) {
+            const std::string folder = NameOf(PathOf(name).parent_path());
+            throw Failure{kTrouble, (folder.empty() ? std::string() : folder + "/") +
+                                        level::kProjectFileName + ": no project file beside " +
+                                        DisplayName(name)};
+        }
+        const std::string broken = BrokenRules(DisplayName(name), *project, grid);
+        report += broken;
+        if (!broken.empty())
+            status = std::max(status, kFailure);
     }
     WriteStandardOutput(report);
     return status;

@@ -48,6 +48,22 @@ Arguments Parse(std::span<const std::string> words, std::span<const Option> acce
                 arguments.scale = *given;
                 continue;
             }
+        if (accepts(Option::Columns))
+            if (auto given = value("--columns", "")) {
+                arguments.columns = *given;
+                continue;
+            }
+        // The project file is optional, so only "--rules=FILE" names one.
+        if (accepts(Option::Rules) && (word == "--rules" || word.starts_with("--rules="))) {
+            arguments.rules = word == "--rules" ? "" : word.substr(8);
+            if (word != "--rules" && arguments.rules->empty())
+                throw UsageError{"option '--rules=' needs a file name"};
+            continue;
+        }
+        if (accepts(Option::Csv) && word == "--csv") {
+            arguments.csv = true;
+            continue;
+        }
         if (accepts(Option::AllowOther) && word == "--allow-other") {
             arguments.allowOther = true;
             continue;

@@ -21,11 +21,15 @@ struct Arguments {
     std::vector<std::string> operands;
     std::optional<std::string> output;
     std::optional<std::string> scale;
+    std::optional<std::string> columns;
+    // --rules: "" to find the project file beside the levels, or the one --rules=FILE names.
+    std::optional<std::string> rules;
     bool allowOther = false;
     bool noGrid = false;
+    bool csv = false;
 };
 
-enum class Option { Output, Scale, AllowOther, NoGrid };
+enum class Option { Output, Scale, AllowOther, NoGrid, Columns, Rules, Csv };
 
 // Throws UsageError for an option not in `accepted` or one without its value.
 Arguments Parse(std::span<const std::string> words, std::span<const Option> accepted);

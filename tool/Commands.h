@@ -15,5 +15,7 @@ int Render(std::span<const std::string> words);
 int Export(std::span<const std::string> words);
 int Import(std::span<const std::string> words);
 int TiledExtension(std::span<const std::string> words);
+int Sheet(std::span<const std::string> words);
+int Stats(std::span<const std::string> words);
 
 } // namespace tool

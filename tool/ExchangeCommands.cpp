@@ -6,6 +6,7 @@
 #include "tool/Commands.h"
 #include "tool/ExtensionFolder.h"
 #include "tool/MapFormats.h"
+#include "tool/ProjectFiles.h"
 #include "tool/TiledExtensionScript.h"
 #include "tool/TilesetPicture.h"
 #include "tool/ToolFiles.h"
@@ -44,6 +45,10 @@ int Export(std::span<const std::string> words) {
     const std::string& output = RequiredOutput(arguments);
     const MapFormat format = FormatOf(output);
     const level::LevelGrid grid = ReadLevel(arguments.operands[0], kFailure);
+    // The types' names from the project file beside the level.
+    ProjectFiles projectFiles;
+    const level::ProjectFile* project = projectFiles.beside(arguments.operands[0]);
+    const TileNames names = project ? project->tileNames : TileNames{};
     switch (format) {
     case MapFormat::Csv:
         WriteOutput(output, WriteCsv(grid));
@@ -52,8 +57,9 @@ int Export(std::span<const std::string> words) {
     case MapFormat::TiledJson:
         // The tileset picture first, so that the map never names a picture that is not there.
         WriteOutput(FolderOf(output) + std::string(kTilesetPictureName), TilesetPng());
-        WriteOutput(output, format == MapFormat::Tmx ? WriteTmx(grid, kTilesetPictureName)
-                                                     : WriteTiledJson(grid, kTilesetPictureName));
+        WriteOutput(output, format == MapFormat::Tmx
+                                ? WriteTmx(grid, kTilesetPictureName, names)
+                                : WriteTiledJson(grid, kTilesetPictureName, names));
         break;
     }
     return kSuccess;

@@ -8,6 +8,7 @@
 #include "level/LevelGrid.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,9 +44,15 @@ private:
 // MapFormatError when it cannot be read.
 using TilesetReader = std::function<std::string(const std::string& source)>;
 
-// The map files. The tileset is embedded, its picture named `picture` (relative to the map).
-std::string WriteTmx(const level::LevelGrid& grid, std::string_view picture);
-std::string WriteTiledJson(const level::LevelGrid& grid, std::string_view picture);
+// The names the game gives its tile types (the project file's [tiles]).
+using TileNames = std::map<level::TileType, std::string>;
+
+// The map files. The tileset is embedded, its picture named `picture` (relative to the map); each
+// named tile type's tile carries Tiled's property "name" with its name.
+std::string WriteTmx(const level::LevelGrid& grid, std::string_view picture,
+                     const TileNames& names = {});
+std::string WriteTiledJson(const level::LevelGrid& grid, std::string_view picture,
+                           const TileNames& names = {});
 std::string WriteCsv(const level::LevelGrid& grid);
 
 // The level a map describes, as written here or by Tiled (CSV, base64, zlib- or gzip-compressed

@@ -72,4 +72,46 @@ std::vector<unsigned char> EncodeRgbPng(int width, int height, std::span<const u
     return std::move(encoder.bytes());
 }
 
+class RgbPngStream::Encoder : public PngEncoder {};
+
+RgbPngStream::RgbPngStream(int width, int height)
+    : m_encoder(std::make_unique<Encoder>()), m_width(width), m_height(height) {
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("PNG pixels do not match the picture's size");
+    Encoder& encoder = *m_encoder;
+    if (setjmp(png_jmpbuf(encoder.png())))
+        throw std::runtime_error("PNG encoder failed: " + encoder.error());
+    png_set_write_fn(encoder.png(), &encoder, &PngEncoder::onWrite, &PngEncoder::onFlush);
+    png_set_IHDR(encoder.png(), encoder.info(), static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(encoder.png(), encoder.info());
+}
+
+RgbPngStream::~RgbPngStream() = default;
+
+void RgbPngStream::write(std::span<const unsigned char> rows) {
+    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 3;
+    if (rows.size() % rowBytes != 0 ||
+        static_cast<std::size_t>(m_height - m_written) < rows.size() / rowBytes)
+        throw std::invalid_argument("PNG pixels do not match the picture's size");
+    Encoder& encoder = *m_encoder;
+    const int count = static_cast<int>(rows.size() / rowBytes);
+    if (setjmp(png_jmpbuf(encoder.png())))
+        throw std::runtime_error("PNG encoder failed: " + encoder.error());
+    for (int row = 0; row < count; ++row)
+        png_write_row(encoder.png(), rows.data() + static_cast<std::size_t>(row) * rowBytes);
+    m_written += count;
+}
+
+std::vector<unsigned char> RgbPngStream::finish() {
+    if (m_written != m_height)
+        throw std::invalid_argument("PNG pixels do not match the picture's size");
+    Encoder& encoder = *m_encoder;
+    if (setjmp(png_jmpbuf(encoder.png())))
+        throw std::runtime_error("PNG encoder failed: " + encoder.error());
+    png_write_end(encoder.png(), encoder.info());
+    return std::move(encoder.bytes());
+}
+
 } // namespace tool

@@ -1,7 +1,9 @@
-// show: the level as text, and from-text: text back as a level.
+// show: the level as text (with the names the project file gives the types), and from-text: text
+// back as a level.
 #include "level/LevelText.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
+#include "tool/ProjectFiles.h"
 #include "tool/ToolFiles.h"
 
 namespace tool {
@@ -9,7 +11,19 @@ namespace tool {
 int Show(std::span<const std::string> words) {
     const Arguments arguments = Parse(words, {});
     ExpectOperands(arguments, 1, "level file operand");
-    WriteStandardOutput(level::LevelToText(ReadLevel(arguments.operands[0], kFailure)));
+    const std::string& name = arguments.operands[0];
+    std::string text = level::LevelToText(ReadLevel(name, kFailure));
+    // The names the project file gives the types, as a comment after the header.
+    ProjectFiles projectFiles;
+    if (const level::ProjectFile* project = projectFiles.beside(name);
+        project && !project->tileNames.empty()) {
+        std::string names = "# names:";
+        for (const auto& [type, typeName] : project->tileNames)
+            names += (names.size() > 8 ? ", " : " ") +
+                     (type == 0 ? std::string(".") : std::to_string(type)) + " " + typeName;
+        text.insert(text.find('\n') + 1, names + "\n");
+    }
+    WriteStandardOutput(text);
     return kSuccess;
 }
 

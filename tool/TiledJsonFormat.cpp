@@ -111,7 +111,8 @@ void ReadExternalTileset(const std::string& source, const std::string& text,
 
 } // namespace
 
-std::string WriteTiledJson(const level::LevelGrid& grid, std::string_view picture) {
+std::string WriteTiledJson(const level::LevelGrid& grid, std::string_view picture,
+                           const TileNames& names) {
     Json data = Json::array();
     for (const level::TileType value : grid.cells())
         data.push_back(GidForValue(value));
@@ -149,6 +150,15 @@ std::string WriteTiledJson(const level::LevelGrid& grid, std::string_view pictur
                 {"type", "map"},
                 {"version", "1.8"},
                 {"width", level::kColumns}};
+    if (!names.empty()) {
+        Json tiles = Json::array();
+        for (const auto& [type, name] : names)
+            tiles.push_back(
+                {{"id", type},
+                 {"properties",
+                  Json::array({{{"name", "name"}, {"type", "string"}, {"value", name}}})}});
+        map["tilesets"][0]["tiles"] = std::move(tiles);
+    }
     const auto properties = OtherValueProperties(grid);
     if (!properties.empty()) {
         Json list = Json::array();

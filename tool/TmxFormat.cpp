@@ -95,7 +95,8 @@ void ReadTsxTileset(std::string_view text, const std::string& source, TiledTiles
     ReadTilesetElement(root, tileset);
 }
 
-std::string WriteTmx(const level::LevelGrid& grid, std::string_view picture) {
+std::string WriteTmx(const level::LevelGrid& grid, std::string_view picture,
+                     const TileNames& names) {
     std::string out;
     out.reserve(4096);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -113,7 +114,14 @@ std::string WriteTmx(const level::LevelGrid& grid, std::string_view picture) {
     out += " <tileset firstgid=\"1\" name=\"pelkar\" tilewidth=\"32\" tileheight=\"23\" "
            "tilecount=\"5\" columns=\"5\">\n  <image source=\"";
     AppendEscaped(out, picture);
-    out += "\" width=\"160\" height=\"23\"/>\n </tileset>\n"
+    out += "\" width=\"160\" height=\"23\"/>\n";
+    for (const auto& [type, name] : names) {
+        out += "  <tile id=\"" + std::to_string(type) +
+               "\">\n   <properties>\n    <property name=\"name\" value=\"";
+        AppendEscaped(out, name);
+        out += "\"/>\n   </properties>\n  </tile>\n";
+    }
+    out += " </tileset>\n"
            " <layer id=\"1\" name=\"level\" width=\"24\" height=\"11\">\n"
            "  <data encoding=\"csv\">\n";
     for (int row = 0; row < level::kRows; ++row) {

@@ -1,9 +1,9 @@
 // pelkar-level: the level files of the editor from the command line. Shows a level as text and
-// saves text back as a level, checks levels, lists the cells two levels differ in and draws a
-// level's grid area as a PNG file, all without a display: nothing here opens a window or starts
-// any video system. It also moves levels to and from Tiled's maps and CSV, and installs the
-// extension with which Tiled opens levels. This file reads the command's name and reports how the
-// command ended.
+// saves text back as a level, checks levels (against the game's rules too), counts their types,
+// lists the cells two levels differ in and draws a level's grid area, or a sheet of many levels,
+// as a PNG file, all without a display: nothing here opens a window or starts any video system.
+// It also moves levels to and from Tiled's maps and CSV, and installs the extension with which
+// Tiled opens levels. This file reads the command's name and reports how the command ended.
 #include "platform/ProgramArguments.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
@@ -28,15 +28,24 @@ Show, edit as text, check, compare and draw level files (.pkr) without a display
 and move them to and from other tools' maps.
 
 Commands:
-  show FILE                  print the level as text: 11 lines of 24 cells
+  show FILE                  print the level as text: 11 lines of 24 cells (with the
+                             names of the types, from the project file, as a comment)
   from-text TEXT -o FILE     save the level that TEXT describes as the level file FILE
-  check [--allow-other] FILE...
+  check [--allow-other] [--rules[=PROJECT]] FILE...
                              check that each FILE is a level: exactly 1056 bytes,
-                             every cell 0 to 4; one line per problem
+                             every cell 0 to 4; one line per problem; with --rules
+                             also the rules of the project file, one line per rule
+                             broken: FILE: rule N (RULE): what is wrong
+  stats [--csv] FILE...      count the cells of each type in each level, as a table
+                             or as CSV, the types named by the project file
   diff A B                   list the cells that differ, one line each:
                              row R, column C, cell I: OLD -> NEW
   render FILE -o OUT.png [--scale N] [--no-grid]
                              draw the 780 x 260 grid area as the editor shows it
+  sheet FILE...|FOLDER -o OUT.png [--columns N] [--scale S]
+                             draw every level as render does, in name order, in a
+                             grid of N columns, each with its file name beneath;
+                             a file that is not a level gets a cell saying why
   export FILE -o OUT.tmx|OUT.tmj|OUT.csv
                              write the level as a Tiled TMX or JSON map (with its
                              tileset picture pelkar-tiles.png beside it) or as CSV:
@@ -49,7 +58,14 @@ Commands:
 Options:
   -o, --output=FILE   where from-text, render, export and import write
                       ('-': standard output for from-text, render, import)
-      --scale=N       render each pixel as an N x N square (1 to 16; default 1)
+      --scale=N       render each pixel as an N x N square (1 to 16; default 1);
+                      sheet: 1 to 16, or 1/2 or 1/4 (each pixel the average of
+                      a 2 x 2 or 4 x 4 square)
+      --columns=N     sheet: levels per row (default: as near square as fits)
+      --rules[=PROJECT]
+                      check: the rules of PROJECT, or of the project file
+                      pelkar.toml in each level's folder
+      --csv           stats: comma-separated values, a header line first
       --no-grid       render: leave out the grid lines
       --allow-other   check: accept cell values other than 0 to 4
       --help          display this help and exit
@@ -61,9 +77,14 @@ columns 1 to 24 from the left, cells 0 to 263 as stored (cell = (row-1) * 24 + c
 Text: '.' is an empty cell (0), '1' to '4' the tile types, and any other value is
 written in braces, e.g. {9} or {-1}; lines starting with '#' are comments.
 
-Exit status: 0 success (levels good, or equal); 1 a level that is not good, levels
-that differ, or text or a file that is not a level; 2 a usage error or a file that
-cannot be read or written.
+Project file: pelkar.toml in the levels' folder names the types ([tiles], e.g.
+1 = "brick") and gives the rules ([[rules]]: count = TYPE with min and/or max, or
+reach = { from = TYPE, to = TYPE, through = [TYPE...] }), a TYPE by number or name.
+
+Exit status: 0 success (levels good, or equal); 1 a level that is not good or breaks
+a rule, levels that differ, or text or a file that is not a level (sheet: some files
+were not levels); 2 a usage error, a file that cannot be read or written, or a
+project file that cannot be read (FILE:LINE: reason).
 )";
 
 int Run(std::span<const std::string> words) {
@@ -86,7 +107,8 @@ int Run(std::span<const std::string> words) {
         {"show", Show},     {"from-text", FromText},
         {"check", Check},   {"diff", Diff},
         {"render", Render}, {"export", Export},
-        {"import", Import}, {"tiled-extension", TiledExtension}};
+        {"import", Import}, {"tiled-extension", TiledExtension},
+        {"sheet", Sheet},   {"stats", Stats}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};

@@ -143,6 +143,43 @@ TEST_F(Tiled, OpensOurTmxAndJsonExportsWithTheSameCells) {
     }
 }
 
+// The names of the game's project file beside the level reach Tiled: on the tiles of the maps
+// export writes (TMX and JSON), and on the tiles of the maps the extension reads from levels.
+TEST_F(Tiled, ShowsTheProjectFilesNamesOnTheTiles) {
+    write("pelkar.toml", "[tiles]\n0 = \"floor\"\n1 = \"brick\"\n4 = 'exit & door'\n");
+    write("level.pkr", Bytes(Mixed()));
+    ASSERT_EQ(tool({"export", "level.pkr", "-o", "ours.tmx"}).status, 0);
+    ASSERT_EQ(tool({"export", "level.pkr", "-o", "ours.tmj"}).status, 0);
+    // Tiled reads each map and writes it as its own TMX, tiles' properties included.
+    const struct {
+        const char* source;
+        const char* target;
+    } opened[] = {{"ours.tmx", "tiled-from-tmx.tmx"},
+                  {"ours.tmj", "tiled-from-json.tmx"},
+                  {"level.pkr", "tiled-from-level.tmx"}};
+    for (const auto& map : opened) {
+        SCOPED_TRACE(map.source);
+        const CommandResult result = exportMap(map.source, map.target);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const std::string tmx = read(map.target);
+        const struct {
+            int id;
+            const char* value;
+        } names[] = {{0, "floor"}, {1, "brick"}, {4, "exit &amp; door"}};
+        for (const auto& name : names) {
+            const std::size_t tile = tmx.find("<tile id=\"" + std::to_string(name.id) + "\">");
+            ASSERT_NE(tile, std::string::npos) << name.value << "\n" << tmx;
+            const std::size_t end = tmx.find("</tile>", tile);
+            EXPECT_NE(
+                tmx.substr(tile, end - tile)
+                    .find("<property name=\"name\" value=\"" + std::string(name.value) + "\"/>"),
+                std::string::npos)
+                << tmx;
+        }
+        EXPECT_EQ(tmx.find("<tile id=\"2\">"), std::string::npos) << "type 2 has no name";
+    }
+}
+
 std::string Base64(const std::string& bytes) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -4,7 +4,8 @@
 // holds the editor's five tile pictures (pelkar-tiles.png beside this file); tile N is tile type
 // N, and an empty cell is type 0. A value that is not a tile type is kept as the map property
 // "cell I" (I = row * 24 + column) over an empty cell, and written back into that cell unless a
-// tile was painted there. Written by `pelkar-level tiled-extension`.
+// tile was painted there. The tiles carry the names the game's project file gives the types.
+// Written by `pelkar-level tiled-extension`.
 
 var pelkarFolder = __filename.replace(/[^\/\\]*$/, "");
 var pelkarColumns = 24, pelkarRows = 11, pelkarCells = 264, pelkarLevelBytes = 1056;
@@ -15,6 +16,30 @@ function pelkarTileset() {
     tileset.setTileSize(pelkarTileWidth, pelkarTileHeight);
     tileset.image = pelkarFolder + "pelkar-tiles.png";
     return tileset;
+}
+
+// The names the game's project file (pelkar.toml beside the level) gives the tile types, on the
+// tileset's tiles as their property "name". Only [tiles] entries of the plain form
+// `N = "name"` (or 'name') are read; the level tool reads the whole file.
+function pelkarNameTiles(tileset, levelFileName) {
+    var projectFile = levelFileName.replace(/[^\/\\]*$/, "") + "pelkar.toml";
+    if (!File.exists(projectFile))
+        return;
+    var file = new TextFile(projectFile, TextFile.ReadOnly);
+    var lines = file.readAll().split(/\r?\n/);
+    file.close();
+    var inTiles = false;
+    for (var index = 0; index < lines.length; ++index) {
+        var line = lines[index].trim();
+        if (line.charAt(0) === "[") {
+            inTiles = /^\[\s*tiles\s*\]\s*(#.*)?$/.test(line);
+            continue;
+        }
+        var entry = inTiles && /^"?([0-4])"?\s*=\s*(?:"([^"\\]*)"|'([^']*)')\s*(#.*)?$/.exec(line);
+        if (entry)
+            tileset.tile(Number(entry[1])).setProperty("name",
+                                                       entry[2] !== undefined ? entry[2] : entry[3]);
+    }
 }
 
 function pelkarPlace(cell) {
@@ -97,6 +122,7 @@ tiled.registerMapFormat("pelkar", {
         map.orientation = TileMap.Orthogonal;
         map.layerDataFormat = TileMap.CSV;
         var tileset = pelkarTileset();
+        pelkarNameTiles(tileset, fileName);
         map.addTileset(tileset);
         var layer = new TileLayer("level");
         layer.width = pelkarColumns;
