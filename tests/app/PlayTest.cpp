@@ -283,8 +283,8 @@ TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
     const std::filesystem::path firstCopy = first->levelFile();
     key(Key::F5);
     ASSERT_TRUE(waitFor([&] {
-        return std::count(ReadText(m_record / "pids").begin(), ReadText(m_record / "pids").end(),
-                          '\n') == 2;
+        const std::string pids = ReadText(m_record / "pids");
+        return std::count(pids.begin(), pids.end(), '\n') == 2;
     }));
     pid_t shell = 0;
     pid_t game = 0;
@@ -420,7 +420,7 @@ TEST_F(Playing, ChangesInTheEditorAndItsOwnSavesAreKept) {
     EXPECT_TRUE(waitFor([&] { return m_form->levelGrid() == elsewhere; }));
 }
 
-TEST_F(Playing, AFileRemovedOrRenamedAwayIsNoLongerWatched) {
+TEST_F(Playing, AFileRemovedOrRenamedAwayOrItsFolderRemovedIsNoLongerWatched) {
     for (const bool renamed : {false, true}) {
         SCOPED_TRACE(renamed ? "renamed away" : "removed");
         level::LevelGrid first;
@@ -439,6 +439,23 @@ TEST_F(Playing, AFileRemovedOrRenamedAwayIsNoLongerWatched) {
         EXPECT_EQ(m_form->levelGrid(), first);
         std::filesystem::remove(file("b.pkr"));
     }
+    // The folder the file is in goes, the file with it; a new folder and file under the same
+    // names are not the watched ones.
+    std::filesystem::create_directory(file("sub"));
+    level::LevelGrid first;
+    first.setCell(3, 4);
+    writeLevel("sub/a.pkr", first);
+    restart([&](app::TForm1& form) { form.loadAtStart(file("sub/a.pkr")); });
+    ASSERT_EQ(m_form->levelGrid(), first);
+    ASSERT_TRUE(m_form->isWatchingLevelFile());
+    std::filesystem::remove_all(file("sub"));
+    ASSERT_TRUE(waitFor([&] { return !m_form->isWatchingLevelFile(); }));
+    std::filesystem::create_directory(file("sub"));
+    level::LevelGrid later;
+    later.setCell(1, 1);
+    WriteElsewhere(file("sub/a.pkr"), later, Write::RenamedIntoPlace);
+    settle();
+    EXPECT_EQ(m_form->levelGrid(), first);
 }
 
 } // namespace
