@@ -156,7 +156,7 @@ void Application::present() {
     m_pacing.presented(FramePacing::Clock::now());
     m_redraw.present(m_display,
                      [this](const PixelTarget& target, Rect part) { compose(target, part); });
-    m_display.completeFullScreen();
+    m_display.afterFrame();
 }
 
 void Application::compose(const PixelTarget& target, Rect area) const {

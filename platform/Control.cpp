@@ -84,6 +84,13 @@ void Control::invalidate(Rect area) {
         root->m_invalidationHandler(area.translated(screenPosition()));
 }
 
+void Control::invalidate(std::span<const Rect> areas) {
+    // The screen merges overlapping areas into their bounds (platform/Redraw.h): given as pieces
+    // that only touch, they stay apart.
+    for (const Rect& piece : ApartPieces(areas))
+        invalidate(piece);
+}
+
 namespace {
 
 constexpr std::chrono::milliseconds kCaretBlink{500};

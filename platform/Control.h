@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -78,6 +79,9 @@ public:
     void invalidate() { invalidate({0, 0, m_size.width, m_size.height}); }
     // Only part of it changed, given in the control's own coordinates.
     void invalidate(Rect area);
+    // Several parts changed that may cross, such as thin lines: only they are composed again,
+    // not what lies between them.
+    void invalidate(std::span<const Rect> areas);
     // Set on the root control: receives, in screen coordinates, every area invalidated anywhere
     // in the tree.
     void setInvalidationHandler(std::function<void(Rect)> handler) {

@@ -33,6 +33,8 @@ struct Display::State {
     bool windowMaximised = false;
     // When the window was last given back its place on the desktop.
     std::optional<std::chrono::steady_clock::time_point> placedAt;
+    // Until when the window opened on the desktop waits for its frame to be known, to fit it.
+    std::optional<std::chrono::steady_clock::time_point> fitFrameUntil;
 };
 
 Display::Display() : m_state(std::make_unique<State>()), m_calls(&DisplayCalls::Sdl()) {}
@@ -146,20 +148,22 @@ bool EnterChosenFullScreen(SDL_Window* window, const FullScreenChoice& choice) {
 }
 
 // A window opened before its frame was known: once the window manager has framed it, the
-// window gets the factor and place at which the frame fits too.
-void FitFrame(SDL_Window* window) {
+// window gets the factor and place at which the frame fits too. False while no frame is known
+// (none yet, or no window manager).
+bool FitFrame(SDL_Window* window) {
     const FrameExtents frame = Frame(window);
     if (frame == FrameExtents{})
-        return;
+        return false;
     const Rect place =
         OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window))), frame);
     Rect now;
     SDL_GetWindowPosition(window, &now.x, &now.y);
     SDL_GetWindowSize(window, &now.width, &now.height);
-    if (now == place)
-        return;
-    SDL_SetWindowSize(window, place.width, place.height);
-    SDL_SetWindowPosition(window, place.x, place.y);
+    if (now != place) {
+        SDL_SetWindowSize(window, place.width, place.height);
+        SDL_SetWindowPosition(window, place.x, place.y);
+    }
+    return true;
 }
 
 // A window on the desktop: resizable, with the window manager's decorations, never smaller than
@@ -216,8 +220,8 @@ void Display::open(const std::string& title) {
 
     SDL_ShowWindow(window.get());
     SDL_RaiseWindow(window.get());
-    if (m_presentation == Presentation::Window)
-        FitFrame(window.get());
+    if (m_presentation == Presentation::Window && !FitFrame(window.get()))
+        m_state->fitFrameUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     SDL_DisplayMode current{};
     if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
         m_refreshRate = current.refresh_rate;
@@ -232,6 +236,7 @@ void Display::close() {
     m_state->window.reset();
     m_framebuffer.forget();
     m_state->fullScreenPending = false;
+    m_state->fitFrameUntil.reset();
 }
 
 void Display::setPresentation(Presentation presentation) {
@@ -379,7 +384,13 @@ Display::PresentResult Display::present(const Composer& compose, std::span<const
     return m_framebuffer.present(m_state->window.get(), *m_calls, compose, composed, shown);
 }
 
-void Display::completeFullScreen() {
+void Display::afterFrame() {
+    if (m_state->fitFrameUntil) {
+        if (m_presentation != Presentation::Window ||
+            std::chrono::steady_clock::now() >= *m_state->fitFrameUntil ||
+            FitFrame(m_state->window.get()))
+            m_state->fitFrameUntil.reset();
+    }
     if (!m_state->fullScreenPending)
         return;
     // The window keeps covering the screen should the switch be refused. SDL makes the

@@ -102,8 +102,9 @@ public:
         return present(compose, areas, areas);
     }
 
-    // After a frame: the switch to full screen that open() left for after the first frame.
-    void completeFullScreen();
+    // After a frame: the switch to full screen that open() left for after the first frame, and
+    // the window's size and place once the window manager has told its frame.
+    void afterFrame();
 
 private:
     friend class DisplayProbe; // tests and benchmarks read the framebuffer and fail its calls

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace platform {
 
@@ -60,5 +62,9 @@ struct Rect {
                 std::max(bottom(), other.bottom()) - top};
     }
 };
+
+// The areas as pieces that only touch: each cut where an earlier one overlaps it, so that
+// together they cover exactly what the areas cover.
+std::vector<Rect> ApartPieces(std::span<const Rect> areas);
 
 } // namespace platform

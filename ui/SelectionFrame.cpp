@@ -1,6 +1,5 @@
 #include "ui/SelectionFrame.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -43,36 +42,15 @@ void SelectionFrame::setSelection(std::optional<level::CellRect> cells) {
 
 void SelectionFrame::invalidateFrames(const std::optional<level::CellRect>& old,
                                       const std::optional<level::CellRect>& now) {
-    // The screen merges overlapping changed areas into their bounding rectangle, which for two
-    // frames that cross would be all that lies between them: the lines are given as pieces that
-    // only touch. The rows of both frames go first; the columns are cut where a row crosses them.
-    std::vector<platform::Rect> rows;
-    std::vector<platform::Rect> columns;
+    // The lines of both frames, and not what lies between them where they cross.
+    std::vector<platform::Rect> lines;
     for (const std::optional<level::CellRect>& cells : {old, now}) {
         if (!cells)
             continue;
         const std::array<platform::Rect, 4> border = BorderOf(FrameAround(*cells));
-        rows.push_back(border[0]);
-        rows.push_back(border[1]);
-        columns.push_back(border[2]);
-        columns.push_back(border[3]);
+        lines.insert(lines.end(), border.begin(), border.end());
     }
-    for (const platform::Rect& row : rows)
-        invalidate(row);
-    for (const platform::Rect& column : columns) {
-        int top = column.y;
-        for (int y = column.y; y < column.bottom(); ++y) {
-            const bool crossed =
-                std::any_of(rows.begin(), rows.end(), [&](const platform::Rect& row) {
-                    return row.contains({column.x, y});
-                });
-            if (!crossed)
-                continue;
-            invalidate({column.x, top, 1, y - top});
-            top = y + 1;
-        }
-        invalidate({column.x, top, 1, column.bottom() - top});
-    }
+    invalidate(lines);
 }
 
 void SelectionFrame::paint(const platform::PixelTarget& target, platform::Point origin,

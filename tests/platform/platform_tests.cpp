@@ -653,6 +653,45 @@ TEST_F(Routing, PresentationSwitchKeysInEveryFocusState) {
     EXPECT_EQ(application.display().presentation(), Presentation::FullScreen);
 }
 
+// Switch keys in a row are counted before anything is switched: an even number is no switch, a
+// held key's repeats are none; input between presses sees the switch made first, in order.
+TEST_F(Routing, SwitchKeysInARowCountAndRepeatsSwitchNothing) {
+    const KeyEvent f11{Key::F11, 0};
+    const KeyEvent repeat{Key::F11, 0, true};
+    const KeyEvent altEnter{Key::Enter, static_cast<unsigned>(Modifier::Alt)};
+    struct Row {
+        const char* name;
+        std::vector<KeyEvent> keys;
+        Presentation expected;
+    };
+    const Row rows[] = {
+        {"one press", {f11}, Presentation::Window},
+        {"two presses", {f11, f11}, Presentation::FullScreen},
+        {"three presses", {f11, altEnter, f11}, Presentation::Window},
+        {"two hundred presses", std::vector<KeyEvent>(200, f11), Presentation::FullScreen},
+        {"held: one press and its repeats", {f11, repeat, repeat, repeat}, Presentation::Window},
+        {"repeats alone", {repeat, repeat}, Presentation::FullScreen},
+    };
+    for (const Row& row : rows) {
+        application.display().setPresentation(Presentation::FullScreen);
+        for (const KeyEvent& key : row.keys)
+            application.deliver(key);
+        application.present(); // the end of the events at hand
+        EXPECT_EQ(application.display().presentation(), row.expected) << row.name;
+    }
+
+    application.display().setPresentation(Presentation::FullScreen);
+    application.deliver(f11);
+    press({110, 105});
+    EXPECT_EQ(application.display().presentation(), Presentation::Window)
+        << "the press comes after the switch";
+    release({110, 105});
+    application.deliver(KeyEvent{Key::F11, 0});
+    application.present();
+    EXPECT_EQ(application.display().presentation(), Presentation::FullScreen);
+    EXPECT_EQ(top->log, (std::vector<std::string>{"down 10,5", "up 10,5"}));
+}
+
 TEST_F(Routing, QuitStopsEveryFurtherEvent) {
     application.quit();
     press({110, 105});

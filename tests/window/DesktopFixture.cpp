@@ -119,55 +119,33 @@ void DesktopTest::startDesktop(const Desktop& desktop) {
 
 void DesktopTest::startServer(const Desktop& desktop) {
     const std::filesystem::path log = workspace->path() / "server.log";
-    std::string lastLog;
-    // Above the displays of the full-screen tests, so that the two kinds rarely meet. Tests run
-    // side by side each start at a display of their own (from the process id): two X servers
-    // started on one display at the same moment can both take its lock, and then one of them
-    // goes away under the test that started the other.
-    const int first = static_cast<int>(::getpid() % 100);
-    for (int step = 0; step < 100; ++step) {
-        const int display = 190 + (first + step) % 100;
-        if (displayInUse(display)) {
-            continue;
-        }
-        displayNumber = display;
-        LaunchOptions options;
-        if (desktop.server == ServerKind::Xvfb) {
-            options.arguments = {"Xvfb",
-                                 displayName(display),
-                                 "-screen",
-                                 "0",
-                                 std::to_string(desktop.width) + "x" +
-                                     std::to_string(desktop.height) + "x24",
-                                 "-nolisten",
-                                 "tcp"};
-            options.errorFile = log;
-        } else {
-            const std::filesystem::path config =
-                std::filesystem::path(WINDOW_TEST_FOLDER) / desktop.xorgConfig;
-            options.arguments = {"Xorg",          displayName(display), "-config",
-                                 config.string(), "-noreset",           "-nolisten",
-                                 "tcp",           "-logfile",           log.string()};
-            options.errorFile = workspace->path() / "server.errors";
-        }
-        server.emplace(options);
-        const auto deadline = Clock::now() + patience;
-        while (server->running() && Clock::now() < deadline) {
-            if (lockOwner(display) == server->id() &&
-                runOnDisplay({"xdotool", "getmouselocation"}).status == 0) {
-                return;
+    // Above the displays of the full-screen tests, so that the two kinds rarely meet.
+    displayNumber = startXServer(
+        server, 190,
+        [&](int display) {
+            LaunchOptions options;
+            if (desktop.server == ServerKind::Xvfb) {
+                options.arguments = {"Xvfb",
+                                     displayName(display),
+                                     "-screen",
+                                     "0",
+                                     std::to_string(desktop.width) + "x" +
+                                         std::to_string(desktop.height) + "x24",
+                                     "-nolisten",
+                                     "tcp"};
+                options.errorFile = log;
+            } else {
+                const std::filesystem::path config =
+                    std::filesystem::path(WINDOW_TEST_FOLDER) / desktop.xorgConfig;
+                options.arguments = {"Xorg",          displayName(display), "-config",
+                                     config.string(), "-noreset",           "-nolisten",
+                                     "tcp",           "-logfile",           log.string()};
+                options.errorFile = workspace->path() / "server.errors";
             }
-            std::this_thread::sleep_for(pollPause);
-        }
-        lastLog = readWholeFile(log);
-        server->stop(5s);
-        server.reset();
-        if (lastLog.find("Server is already active") == std::string::npos &&
-            lastLog.find("already in use") == std::string::npos) {
-            break; // not a display taken meanwhile: it will not start on the next one either
-        }
-    }
-    FAIL() << "could not start the X server on any display from :190 to :289: " << lastLog;
+            return options;
+        },
+        log);
+    ASSERT_GE(displayNumber, 0);
 }
 
 void DesktopTest::startManager() {
@@ -391,6 +369,62 @@ testing::AssertionResult DesktopTest::waitForWindowSize(int width, int height) {
                << "the window is " << (window ? window->width : 0) << "x"
                << (window ? window->height : 0) << ", not " << width << "x" << height;
     });
+}
+
+testing::AssertionResult DesktopTest::waitForBlackMargin() {
+    return waitFor([&]() -> testing::AssertionResult {
+        const std::optional<WindowPlace> window = editorWindow();
+        if (!window) {
+            return testing::AssertionFailure() << "the editor's window is not shown";
+        }
+        const PictureOnScreen place = pictureIn(*window);
+        const int pictureRight = place.origin.x + layout::pictureWidth * place.scale;
+        const int pictureBottom = place.origin.y + layout::pictureHeight * place.scale;
+        lastShot = screenshot();
+        int wrong = 0;
+        std::optional<Point> first;
+        for (int y = std::max(0, window->y);
+             y < std::min(lastShot.height(), window->y + window->height); ++y) {
+            for (int x = std::max(0, window->x);
+                 x < std::min(lastShot.width(), window->x + window->width); ++x) {
+                const bool inPicture = x >= place.origin.x && x < pictureRight &&
+                                       y >= place.origin.y && y < pictureBottom;
+                if (inPicture || lastShot.at(x, y) == black) {
+                    continue;
+                }
+                ++wrong;
+                if (!first) {
+                    first = Point{x, y};
+                }
+            }
+        }
+        if (wrong == 0) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+               << wrong << " pixels outside the picture are not black, the first at " << first->x
+               << "," << first->y << " (window " << window->width << "x" << window->height << "+"
+               << window->x << "+" << window->y << ")";
+    });
+}
+
+std::string DesktopTest::windowState() {
+    const CommandResult found =
+        runOnDisplay({"xdotool", "search", "--onlyvisible", "--name", editorTitle});
+    std::istringstream ids(found.output);
+    std::string id;
+    if (found.status != 0 || !(ids >> id)) {
+        return "no window";
+    }
+    const CommandResult property = runOnDisplay({"xprop", "-id", id, "_NET_WM_STATE"});
+    std::string state;
+    for (const char* name : {"MAXIMIZED_VERT", "MAXIMIZED_HORZ", "FULLSCREEN", "HIDDEN"}) {
+        if (property.output.find(std::string("_NET_WM_STATE_") + name) != std::string::npos) {
+            state += state.empty() ? "" : " ";
+            state += name;
+        }
+    }
+    return state;
 }
 
 void DesktopTest::click(Point picture, int mouseButton) {

@@ -81,6 +81,12 @@ protected:
                                                     const WindowPlace& window);
     // Waits until the editor's window has this size, wherever it is.
     testing::AssertionResult waitForWindowSize(int width, int height);
+    // Waits until every pixel of the editor's window outside the picture, as far as it is on the
+    // screen, is black.
+    testing::AssertionResult waitForBlackMargin();
+    // The window manager's state of the editor's window (_NET_WM_STATE): "maximized_vert",
+    // "fullscreen" and the like, as xprop lists them.
+    std::string windowState();
 
     // A click on a point of the picture, wherever the window shows it now.
     void click(Point picture, int mouseButton = 1);

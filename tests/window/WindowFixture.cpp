@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -71,6 +72,41 @@ std::vector<std::string> editorCommand(const std::filesystem::path& copy) {
         return {copy.string()};
     }
     return {launcher, copy.string()};
+}
+
+int startXServer(std::optional<ChildProcess>& server, int first,
+                 const std::function<LaunchOptions(int display)>& launch,
+                 const std::filesystem::path& log) {
+    std::string lastLog;
+    const int start = static_cast<int>(::getpid() % 100);
+    for (int step = 0; step < 100; ++step) {
+        const int display = first + (start + step) % 100;
+        if (displayInUse(display)) {
+            continue;
+        }
+        server.emplace(launch(display));
+        LaunchOptions probe;
+        probe.arguments = {"xdotool", "getmouselocation"};
+        probe.environment = {{"DISPLAY", displayName(display)}};
+        const auto deadline = Clock::now() + patience;
+        while (server->running() && Clock::now() < deadline) {
+            // Only the server that holds the lock is ours.
+            if (lockOwner(display) == server->id() && runCommand(probe).status == 0) {
+                return display;
+            }
+            std::this_thread::sleep_for(pollPause);
+        }
+        lastLog = readWholeFile(log);
+        server->stop(5s);
+        server.reset();
+        if (lastLog.find("Server is already active") == std::string::npos &&
+            lastLog.find("already in use") == std::string::npos) {
+            break; // not a display taken meanwhile: it will not start on the next one either
+        }
+    }
+    ADD_FAILURE() << "could not start the X server on any display from :" << first
+                  << " to :" << first + 99 << ": " << lastLog;
+    return -1;
 }
 
 void removeServerFiles(int display) {
@@ -205,36 +241,20 @@ void EditorWindowTest::TearDown() {
 
 void EditorWindowTest::startServer() {
     const ScreenMode& mode = GetParam();
-    std::string screen = std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
-                         std::to_string(mode.depth);
-    std::filesystem::path log = workspace->path() / "server.log";
-    std::string lastLog;
-    for (int display = 90; display <= 189; ++display) {
-        if (displayInUse(display)) {
-            continue;
-        }
-        displayNumber = display;
-        LaunchOptions options;
-        options.arguments = {"Xvfb", displayName(display), "-screen", "0",
-                             screen, "-nolisten",          "tcp"};
-        options.errorFile = log;
-        server.emplace(options);
-        auto deadline = Clock::now() + patience;
-        while (server->running() && Clock::now() < deadline) {
-            // Another test may have started a server on the same display a moment earlier: only
-            // the one that holds the lock is ours.
-            if (lockOwner(display) == server->id() &&
-                runOnDisplay({"xdotool", "getmouselocation"}).status == 0) {
-                return;
-            }
-            std::this_thread::sleep_for(pollPause);
-        }
-        lastLog = readWholeFile(log);
-        server->stop(5s);
-        server.reset();
-    }
-    FAIL() << "could not start Xvfb on any of the displays :90 to :189 (is xvfb installed?): "
-           << lastLog;
+    const std::string screen = std::to_string(mode.width) + "x" + std::to_string(mode.height) +
+                               "x" + std::to_string(mode.depth);
+    const std::filesystem::path log = workspace->path() / "server.log";
+    displayNumber = startXServer(
+        server, 90,
+        [&](int display) {
+            LaunchOptions options;
+            options.arguments = {"Xvfb", displayName(display), "-screen", "0",
+                                 screen, "-nolisten",          "tcp"};
+            options.errorFile = log;
+            return options;
+        },
+        log);
+    ASSERT_GE(displayNumber, 0) << "is xvfb installed?";
 }
 
 LaunchOptions EditorWindowTest::editorLaunch(const std::filesystem::path& folder,

@@ -29,6 +29,16 @@ struct Point {
 pid_t lockOwner(int display);
 bool displayInUse(int display);
 void removeServerFiles(int display);
+// Starts an X server in `server` on a free display of the hundred from `first`, beginning at one
+// chosen by the process id, so that tests run side by side each start at a display of their own
+// (two servers started on one display at the same moment can both take its lock, and then one
+// goes away under the test that started the other). `launch` gives the command for a display,
+// whose server writes `log`. The server is up once it holds the lock and answers. Returns the
+// display; fails the test when no server comes up, trying no further display when the last one
+// failed for another reason than its display being taken meanwhile.
+int startXServer(std::optional<ChildProcess>& server, int first,
+                 const std::function<LaunchOptions(int display)>& launch,
+                 const std::filesystem::path& log);
 // The command that starts the editor's copy: the copy itself, or the program EDITOR_LAUNCHER
 // names with the copy as its argument, such as Wine for the Windows program.
 std::vector<std::string> editorCommand(const std::filesystem::path& copy);
