@@ -129,15 +129,18 @@ TEST_F(WindowMode, MarginIsBlackWholeAfterResizesAndSwitches) {
     }
 }
 
-// 200 presses as fast as xdotool sends them end where they began (an even number), in a moment;
-// the clicks that follow all reach their cells.
+// 200 presses in a burst end where they began (an even number), in a moment; the clicks that
+// follow all reach their cells. The presses are 8 ms apart, 4 ms from a release to the next
+// press: SDL takes a release followed within 2 ms by a press of the same key for the X server's
+// own key repeat, which switches nothing, so presses sent with no pause at all would come out
+// as a number that depends on the machine's load.
 TEST_F(WindowMode, TwoHundredF11PressesLoseNoClickThatFollows) {
     ASSERT_NO_FATAL_FAILURE(startDesktop(fullHd));
     ASSERT_NO_FATAL_FAILURE(startEditor({"--window"}));
     ASSERT_TRUE(waitForPicture(expected.screen()));
     const WindowPlace window = *editorWindow();
     const std::string state = windowState();
-    ASSERT_NO_FATAL_FAILURE(pressF11(200, 0ms));
+    ASSERT_NO_FATAL_FAILURE(pressF11(200, 8ms));
     ASSERT_TRUE(waitForPlaceAndState(window, state));
     for (int cell = 0; cell < 9; ++cell) {
         paint(cell * 29, 1 + cell % 4);
