@@ -31,7 +31,7 @@ std::optional<CellIndex> CellAtPoint(ScreenPoint point) {
 }
 
 void ClearGrid(LevelGrid& grid) {
-    std::ranges::fill(grid.cells(), 0);
+    std::fill(grid.cells().begin(), grid.cells().end(), 0);
 }
 
 } // namespace level
