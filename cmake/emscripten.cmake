@@ -1,0 +1,9 @@
+# Building for the browser with Debian's emscripten: Emscripten's own toolchain file, with
+# libraries and headers searched in its system root and in the SDL2, SDL2_ttf and FreeType that
+# web/third-party.sh builds into .cache/web-third-party/prefix.
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+
+get_filename_component(PELKAR_WEB_PREFIX
+  "${CMAKE_CURRENT_LIST_DIR}/../.cache/web-third-party/prefix" ABSOLUTE)
+list(APPEND CMAKE_FIND_ROOT_PATH ${PELKAR_WEB_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${PELKAR_WEB_PREFIX})
