@@ -23,6 +23,17 @@ bool TakeQueuedEvent(SDL_Event& event) {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, event.type, event.type) > 0;
 }
 
+// Whether the event, arriving while a switch between full screen and the window waits, has to see
+// the switch made first: input, in the order it came. Pointer motion, the window's own news and
+// further switch keys let the switch wait, so that presses in a row cancel out in pairs.
+bool NeedsSwitchMade(const Event& event) {
+    if (const auto* key = std::get_if<KeyEvent>(&event))
+        return !IsPresentationSwitch(*key);
+    return std::holds_alternative<MouseButtonEvent>(event) ||
+           std::holds_alternative<WheelEvent>(event) ||
+           std::holds_alternative<TextInputEvent>(event);
+}
+
 } // namespace
 
 bool IsPresentationSwitch(const KeyEvent& key) {
@@ -38,9 +49,7 @@ void ReportOutOfMemory(const std::string& title) {
 Application::Application(std::string title)
     : m_title(std::move(title)), m_sdl(StartSdl()),
       m_router([this](const std::function<void()>& action) { guarded(action); },
-               [this] { return m_quitting; }) {
-    m_redraw.addScreen(); // nothing has been shown yet
-}
+               [this] { return m_quitting; }) {}
 
 Application::~Application() = default;
 
@@ -53,7 +62,7 @@ void Application::start(MainWindow& window) {
     m_textInputOn = false;
     guarded([&] { window.activateEvent(); });
     guarded([&] { window.shownEvent(); });
-    invalidate();
+    invalidate(); // nothing has been shown yet
 }
 
 int Application::run(MainWindow& window) {
@@ -92,10 +101,17 @@ void Application::waitAndDispatch() {
     SDL_Event event;
     bool got = (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) != 0;
     while (got && !m_quitting) {
-        if (auto translated = TranslateEvent(event, m_display.mapping()))
+        std::optional<Event> translated = TranslateEvent(event, m_display.mapping());
+        if (translated && m_switchPending && NeedsSwitchMade(*translated)) {
+            // The window's positions after the switch map by the window as it is then.
+            makePendingSwitch();
+            translated = TranslateEvent(event, m_display.mapping());
+        }
+        if (translated)
             deliver(*translated);
         got = TakeQueuedEvent(event);
     }
+    makePendingSwitch();
     if (Control* caret = blinkingControl())
         caret->advanceCaret(Clock::now());
 }
@@ -106,7 +122,16 @@ void Application::idlePass() {
     guarded([&] { m_idleHandler->idle(); });
 }
 
+void Application::makePendingSwitch() {
+    if (!m_switchPending || m_quitting)
+        return;
+    m_switchPending = false;
+    guarded([&] { m_display.togglePresentation(); });
+    invalidate();
+}
+
 void Application::present() {
+    makePendingSwitch();
     m_pacing.presented(FramePacing::Clock::now());
     m_redraw.present(m_display,
                      [this](const PixelTarget& target, Rect part) { compose(target, part); });
@@ -180,17 +205,18 @@ void Application::deliver(const Event& event) {
         invalidate(m_messageBoxes.handle(event));
         return;
     }
-    // The switch between full screen and the window takes its key whole, as a box does: the text
-    // it may type goes nowhere. The next key or press ends that.
-    if (std::holds_alternative<TextInputEvent>(event) && m_switchTookKey)
+    if (NeedsSwitchMade(event))
+        makePendingSwitch();
+    // The switch between full screen and the window takes its key whole, as a box does.
+    if (m_switchTookKey.swallows(event))
         return;
-    if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event))
-        m_switchTookKey = false;
     if (const auto* key = std::get_if<KeyEvent>(&event); key && IsPresentationSwitch(*key)) {
-        // Before any control: whatever has the focus, the switch types and does nothing else.
-        m_switchTookKey = true;
-        guarded([&] { m_display.togglePresentation(); });
-        invalidate();
+        // Before any control: whatever has the focus, the switch types and does nothing else. It
+        // is made when input that needs it comes, or after the events at hand: two presses in a
+        // row are no switch. A held key's repeats switch nothing.
+        m_switchTookKey.take();
+        if (!key->repeated)
+            m_switchPending = !m_switchPending;
         return;
     }
     routeEvent(event);

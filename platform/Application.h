@@ -70,7 +70,8 @@ public:
     bool isQuitting() const { return m_quitting; }
     ExitStatus exitStatus() const { return m_exitStatus; }
 
-    // Routes one input event, as the loop does.
+    // Routes one input event, as the loop does. A switch between full screen and the window is
+    // made when the next input comes, at the end of the events at hand, or at the next present.
     void deliver(const Event& event);
     // One idle pass: the idle handler runs when enabled and the program is active.
     void idlePass();
@@ -112,6 +113,7 @@ private:
     int loop();
     void loopPass();
     void waitAndDispatch();
+    void makePendingSwitch();
     void routeEvent(const Event& event);
     void updateTextInput();
     // The focused control while it shows a blinking caret and the program is active.
@@ -134,7 +136,9 @@ private:
     bool m_quitting = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
-    bool m_switchTookKey = false; // the last key switched between full screen and the window
+    KeyTakenWhole m_switchTookKey; // the last key switched between full screen and the window
+    // A switch between full screen and the window asked for and not made yet.
+    bool m_switchPending = false;
 };
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // The base of every on-screen control: a rectangle in its parent's coordinates, an optional
 // fill colour, children drawn in order (the last one on top), and the mouse and keyboard event
-// handlers that the application object calls. Positions of events reach the handlers in the
-// control's own coordinates.
+// handlers that the event router (platform/EventRouter.h) calls. Positions of events reach the
+// handlers in the control's own coordinates.
 #pragma once
 
 #include "platform/Event.h"
@@ -89,7 +89,7 @@ public:
     std::function<void()> onDoubleClick;
     std::function<void(const KeyEvent&)> onKeyDown;
 
-    // Entry points for the application object, which routes events to controls.
+    // Entry points for the event router, which routes events to controls.
     void dispatchMouseDown(const MouseButtonEvent& event) { mouseDownEvent(event); }
     void dispatchMouseUp(const MouseButtonEvent& event) { mouseUpEvent(event); }
     void dispatchMouseMove(const MouseMoveEvent& event) { mouseMoveEvent(event); }

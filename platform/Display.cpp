@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -24,22 +25,14 @@ struct Display::State {
     std::optional<CursorBitmap> cursorShape;
     Point cursorHotSpot;
     CursorPointer cursor;
-    SDL_Surface* surface = nullptr; // the window's framebuffer as last seen; owned by the window
-    Size surfaceSize;
-    // Composed straight into the framebuffer: 16-bit RGB565 at scale 1. Otherwise the picture is
-    // composed into `picture`, then converted through `colours` (each RGB565 value as the
-    // framebuffer's pixel value) and scaled into the framebuffer.
-    bool direct = false;
-    Bitmap picture;
-    std::vector<std::uint32_t> colours;
-    std::optional<DisplayMode> mode; // the mode chosen when the window last went full screen
-    bool fullScreenPending = false;  // switch to full screen after the next present
-    // Switched between full screen and the window since the last present: whatever the
-    // framebuffer holds, the next frame composes all of it.
-    bool switched = false;
+    FullScreenChoice fullScreen;    // as chosen when the window last went full screen
+    bool fullScreenPending = false; // switch to full screen after the next present
     // Where the window and its frame were when the window last left the desktop: the frame's
-    // top-left corner and the window's size.
+    // top-left corner and the window's size; and whether it was maximised.
     std::optional<Rect> windowPlace;
+    bool windowMaximised = false;
+    // When the window was last given back its place on the desktop.
+    std::optional<std::chrono::steady_clock::time_point> placedAt;
 };
 
 Display::Display() : m_state(std::make_unique<State>()), m_calls(&DisplayCalls::Sdl()) {}
@@ -124,13 +117,49 @@ Rect UsableArea(int displayIndex) {
     return {area.x, area.y, area.w, area.h};
 }
 
-// The window manager's frame around the window as SDL knows it now: left and top.
+// The window manager's frame around the window as SDL knows it now.
+FrameExtents Frame(SDL_Window* window) {
+    FrameExtents frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        return {};
+    return frame;
+}
+
 Point FrameCorner(SDL_Window* window) {
-    int top = 0;
-    int left = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0)
-        return {0, 0};
-    return {left, top};
+    const FrameExtents frame = Frame(window);
+    return {frame.left, frame.top};
+}
+
+// The size of the display's desktop mode, none when SDL does not tell.
+std::optional<Size> DesktopSize(int displayIndex) {
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(displayIndex, &desktop) != 0)
+        return std::nullopt;
+    return Size{desktop.w, desktop.h};
+}
+
+// Makes the window full screen as chosen; false when the system refuses.
+bool EnterChosenFullScreen(SDL_Window* window, const FullScreenChoice& choice) {
+    if (choice.mode && choice.way == FullScreenWay::ExclusiveMode)
+        return EnterFullScreen(window, *choice.mode);
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+// A window opened before its frame was known: once the window manager has framed it, the
+// window gets the factor and place at which the frame fits too.
+void FitFrame(SDL_Window* window) {
+    const FrameExtents frame = Frame(window);
+    if (frame == FrameExtents{})
+        return;
+    const Rect place =
+        OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window))), frame);
+    Rect now;
+    SDL_GetWindowPosition(window, &now.x, &now.y);
+    SDL_GetWindowSize(window, &now.width, &now.height);
+    if (now == place)
+        return;
+    SDL_SetWindowSize(window, place.width, place.height);
+    SDL_SetWindowPosition(window, place.x, place.y);
 }
 
 // A window on the desktop: resizable, with the window manager's decorations, never smaller than
@@ -139,35 +168,6 @@ void MakeDesktopWindow(SDL_Window* window) {
     SDL_SetWindowBordered(window, SDL_TRUE);
     SDL_SetWindowResizable(window, SDL_TRUE);
     SDL_SetWindowMinimumSize(window, kPictureSize.width, kPictureSize.height);
-}
-
-// Writes the picture's rows `area` converted and scaled into the framebuffer, `Bytes` bytes per
-// framebuffer pixel (little-endian, as SDL stores them).
-template <int Bytes>
-void ConvertArea(const PixelTarget& picture, Rect area, SDL_Surface* surface,
-                 const PictureMapping& mapping, const std::vector<std::uint32_t>& colours) {
-    const int scale = mapping.scale;
-    auto* base = static_cast<unsigned char*>(surface->pixels);
-    for (int y = area.y; y < area.bottom(); ++y) {
-        const Pixel* from = &picture.at(0, y);
-        for (int repeat = 0; repeat < scale; ++repeat) {
-            unsigned char* to = base + (mapping.offset.y + y * scale + repeat) * surface->pitch +
-                                (mapping.offset.x + area.x * scale) * Bytes;
-            for (int x = area.x; x < area.right(); ++x) {
-                const std::uint32_t value = colours[from[x]];
-                for (int step = 0; step < scale; ++step, to += Bytes) {
-                    if constexpr (Bytes == 4 || Bytes == 2) {
-                        using Word = std::conditional_t<Bytes == 4, std::uint32_t, std::uint16_t>;
-                        const auto word = static_cast<Word>(value);
-                        std::memcpy(to, &word, Bytes);
-                    } else {
-                        for (int byte = 0; byte < Bytes; ++byte)
-                            to[byte] = static_cast<unsigned char>(value >> (8 * byte));
-                    }
-                }
-            }
-        }
-    }
 }
 
 } // namespace
@@ -182,32 +182,27 @@ void Display::open(const std::string& title) {
     if (!VideoReachesADisplay())
         throw std::runtime_error(ModeFailureMessage());
     const std::vector<DisplayMode> modes = ListModes(0);
-    const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
+    const FullScreenChoice choice = ChooseFullScreen(
+        modes, DesktopSize(0), FullScreenOnFittingDesktop(), FullScreenMoment::Opening);
 
     WindowPointer window;
-    SDL_DisplayMode desktop{};
-    const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
-                             desktop.w == chosen->width && desktop.h == chosen->height;
     if (m_presentation == Presentation::Window) {
         const Rect place = OpeningWindowPlace(UsableArea(0));
         window.reset(SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
         if (window)
             MakeDesktopWindow(window.get());
-    } else if (desktopFits) {
-        // The desktop already has the size wanted: a window covering it shows the first frame
-        // at once, and becomes full screen right after that frame (asking the window manager
-        // for full screen can take a tenth of a second).
-        window.reset(SDL_CreateWindow(title.c_str(), 0, 0, chosen->width, chosen->height,
+    } else if (choice.afterFirstFrame) {
+        window.reset(SDL_CreateWindow(title.c_str(), 0, 0, choice.mode->width, choice.mode->height,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
         m_state->fullScreenPending = window != nullptr;
-    } else if (chosen) {
+    } else if (choice.mode) {
         // Without a window manager nothing moves the window when the mode changes: it starts at
         // the screen's top-left corner, where the screen of the smaller mode begins.
         const Point origin = DisplayOrigin(0);
-        window.reset(SDL_CreateWindow(title.c_str(), origin.x, origin.y, chosen->width,
-                                      chosen->height, SDL_WINDOW_HIDDEN));
-        if (window && !EnterFullScreen(window.get(), *chosen))
+        window.reset(SDL_CreateWindow(title.c_str(), origin.x, origin.y, choice.mode->width,
+                                      choice.mode->height, SDL_WINDOW_HIDDEN));
+        if (window && !EnterChosenFullScreen(window.get(), choice))
             window.reset();
     }
     if (!window && m_presentation == Presentation::FullScreen) {
@@ -221,19 +216,21 @@ void Display::open(const std::string& title) {
 
     SDL_ShowWindow(window.get());
     SDL_RaiseWindow(window.get());
+    if (m_presentation == Presentation::Window)
+        FitFrame(window.get());
     SDL_DisplayMode current{};
     if (SDL_GetWindowDisplayMode(window.get(), &current) == 0 && current.refresh_rate > 0)
         m_refreshRate = current.refresh_rate;
     m_state->window = std::move(window);
-    m_state->mode = chosen;
-    m_state->surface = nullptr;
+    m_state->fullScreen = choice;
+    m_framebuffer.forget();
     makeCursor();
 }
 
 void Display::close() {
     // Destroying a full-screen window gives the desktop its own display mode back.
     m_state->window.reset();
-    m_state->surface = nullptr;
+    m_framebuffer.forget();
     m_state->fullScreenPending = false;
 }
 
@@ -246,7 +243,7 @@ void Display::setPresentation(Presentation presentation) {
             enterWindow();
         else
             enterFullScreen();
-        m_state->switched = true;
+        m_framebuffer.markSwitched();
         SDL_RaiseWindow(m_state->window.get());
     }
     m_presentation = presentation;
@@ -258,55 +255,64 @@ void Display::enterWindow() {
     if (SDL_SetWindowFullscreen(window, 0) != 0)
         throw std::runtime_error(ModeFailureMessage());
     MakeDesktopWindow(window);
-    if (!m_state->windowPlace) {
-        const Rect place =
-            OpeningWindowPlace(UsableArea(std::max(0, SDL_GetWindowDisplayIndex(window))));
-        SDL_SetWindowSize(window, place.width, place.height);
-        SDL_SetWindowPosition(window, place.x, place.y);
-        return;
-    }
+    m_state->placedAt = std::chrono::steady_clock::now();
+    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
     // SDL places the window by its inside, taking off the frame it knows of; right after full
     // screen it knows of none yet, so the frame would come on top and the window creep by it on
     // every switch. Asked for so that SDL asks the server for the frame's old corner either way.
-    const Rect place = *m_state->windowPlace;
-    const Point frame = FrameCorner(window);
+    const FrameExtents frame = Frame(window);
+    const Rect place =
+        m_state->windowPlace
+            ? Rect{m_state->windowPlace->x + frame.left, m_state->windowPlace->y + frame.top,
+                   m_state->windowPlace->width, m_state->windowPlace->height}
+            : OpeningWindowPlace(UsableArea(displayIndex), frame);
     SDL_SetWindowSize(window, place.width, place.height);
-    SDL_SetWindowPosition(window, place.x + frame.x, place.y + frame.y);
+    SDL_SetWindowPosition(window, place.x, place.y);
+    if (m_state->windowMaximised)
+        SDL_MaximizeWindow(window);
 }
 
 void Display::enterFullScreen() {
     SDL_Window* window = m_state->window.get();
-    if (m_presentation == Presentation::Window) {
-        Rect place;
-        SDL_GetWindowPosition(window, &place.x, &place.y);
-        SDL_GetWindowSize(window, &place.width, &place.height);
-        const Point frame = FrameCorner(window);
-        m_state->windowPlace =
-            Rect{place.x - frame.x, place.y - frame.y, place.width, place.height};
+    // The window's place is kept for the way back. Right after the window got its place back
+    // the window manager may not have framed and placed it yet, and what SDL tells is not where
+    // it will be: a quick switch keeps the place it was given. A maximised window keeps the
+    // place it has when it is no longer maximised.
+    constexpr auto kSettling = std::chrono::seconds(1);
+    const bool settled =
+        !m_state->placedAt || std::chrono::steady_clock::now() - *m_state->placedAt >= kSettling;
+    if (m_presentation == Presentation::Window && settled) {
+        m_state->windowMaximised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (!m_state->windowMaximised) {
+            Rect place;
+            SDL_GetWindowPosition(window, &place.x, &place.y);
+            SDL_GetWindowSize(window, &place.width, &place.height);
+            const Point frame = FrameCorner(window);
+            m_state->windowPlace =
+                Rect{place.x - frame.x, place.y - frame.y, place.width, place.height};
+        }
     }
+    if (m_state->windowMaximised)
+        SDL_RestoreWindow(window);
 
     const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
-    const std::vector<DisplayMode> modes = ListModes(displayIndex);
-    const std::optional<DisplayMode> chosen = ChooseDisplayMode(modes);
-    SDL_DisplayMode desktop{};
-    const bool desktopFits = chosen && SDL_GetDesktopDisplayMode(displayIndex, &desktop) == 0 &&
-                             desktop.w == chosen->width && desktop.h == chosen->height;
+    const FullScreenChoice choice =
+        ChooseFullScreen(ListModes(displayIndex), DesktopSize(displayIndex),
+                         FullScreenOnFittingDesktop(), FullScreenMoment::FromWindow);
     bool entered = false;
-    if (chosen) {
+    if (choice.mode) {
         // As at start: the window covers the screen of the mode it switches to from its top-left
         // corner, which nothing else sees to without a window manager.
         const Point origin = DisplayOrigin(displayIndex);
-        SDL_SetWindowSize(window, chosen->width, chosen->height);
+        SDL_SetWindowSize(window, choice.mode->width, choice.mode->height);
         SDL_SetWindowPosition(window, origin.x, origin.y);
-        entered = desktopFits && FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs
-                      ? SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0
-                      : EnterFullScreen(window, *chosen);
+        entered = EnterChosenFullScreen(window, choice);
     }
     if (!entered)
         entered = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     if (!entered)
         throw std::runtime_error(ModeFailureMessage());
-    m_state->mode = chosen;
+    m_state->fullScreen = choice;
 }
 
 void Display::setIcon(const Image& icon) {
@@ -345,137 +351,32 @@ void Display::makeCursor() {
     SDL_SetCursor(m_state->cursor.get());
 }
 
+PictureMapping Display::mapping() const {
+    if (!isOpen())
+        return m_framebuffer.mapping();
+    Size size;
+    SDL_GetWindowSize(m_state->window.get(), &size.width, &size.height);
+    return PictureMapping::ForWindow(size);
+}
+
 std::optional<Point> Display::pointerPosition() const {
     if (!isOpen() || SDL_GetMouseFocus() != m_state->window.get())
         return std::nullopt;
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);
-    return m_mapping.toPicture({x, y});
+    return mapping().toPicture({x, y});
 }
 
 Display::SurfaceState Display::checkSurface() {
-    if (!isOpen())
-        return SurfaceState::Unchanged;
-    SDL_Surface* surface = SDL_GetWindowSurface(m_state->window.get());
-    if (!surface)
-        return SurfaceState::Unchanged;
-    const Size surfaceSize{surface->w, surface->h};
-    if (surface == m_state->surface && surfaceSize == m_state->surfaceSize && !m_state->switched)
-        return SurfaceState::Unchanged;
-
-    // Everything the new framebuffer needs is made before any state changes, so that a failed
-    // allocation leaves the display as it was and the next frame asks again.
-    const PictureMapping mapping = PictureMapping::ForWindow(surfaceSize);
-    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB565 && mapping.scale == 1;
-    Bitmap picture;
-    std::vector<std::uint32_t> colours;
-    if (!direct) {
-        picture = Bitmap(kPictureSize.width, kPictureSize.height);
-        colours.resize(65536);
-        for (int value = 0; value < 65536; ++value) {
-            const Rgb rgb = RgbFromPixel(static_cast<Pixel>(value));
-            colours[value] =
-                SDL_MapRGB(surface->format, static_cast<Uint8>(rgb.red),
-                           static_cast<Uint8>(rgb.green), static_cast<Uint8>(rgb.blue));
-        }
-    }
-
-    const SurfaceState state =
-        m_state->surface != nullptr ? SurfaceState::Recreated : SurfaceState::New;
-    m_state->surface = surface;
-    m_state->surfaceSize = surfaceSize;
-    m_state->switched = false;
-    m_state->direct = direct;
-    m_state->picture = std::move(picture);
-    m_state->colours = std::move(colours);
-    m_mapping = mapping;
-    if (mapping.offset != Point{0, 0} || mapping.scale != 1)
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)); // the border
-    return state;
+    return m_framebuffer.check(m_state->window.get());
 }
 
 Display::PresentResult Display::present(const Composer& compose, std::span<const Rect> composed,
                                         std::span<const Rect> shown) {
     if (!isOpen())
         return PresentResult::Shown;
-    checkSurface(); // the caller has asked already; this only keeps the state right
-    const Rect screen{0, 0, kPictureSize.width, kPictureSize.height};
-    const auto visible = [&screen](std::span<const Rect> areas) {
-        std::vector<Rect> inside;
-        inside.reserve(areas.size());
-        for (const Rect& area : areas)
-            if (const Rect part = area.intersected(screen); !part.isEmpty())
-                inside.push_back(part);
-        return inside;
-    };
-    const std::vector<Rect> toCompose = visible(composed);
-    const std::vector<Rect> toShow = visible(shown);
-    SDL_Surface* surface = m_state->surface;
-    if (toShow.empty() || !surface)
-        return toShow.empty() ? PresentResult::Shown : PresentResult::NotShown;
-
-    if (!toCompose.empty()) {
-        if (!m_calls->lock(surface))
-            return PresentResult::NotShown;
-        if (m_state->direct)
-            composeDirect(compose, toCompose);
-        else
-            composeConverted(compose, toCompose);
-        m_calls->unlock(surface);
-    }
-    return show(toShow) ? PresentResult::Shown : PresentResult::NotShown;
-}
-
-void Display::composeDirect(const Composer& compose, std::span<const Rect> areas) {
-    // Straight into the framebuffer: no copy at all.
-    SDL_Surface* surface = m_state->surface;
-    const PixelTarget target{reinterpret_cast<Pixel*>(static_cast<unsigned char*>(surface->pixels) +
-                                                      m_mapping.offset.y * surface->pitch) +
-                                 m_mapping.offset.x,
-                             kPictureSize.width, kPictureSize.height, surface->pitch / 2};
-    for (const Rect& area : areas)
-        compose(target, area);
-}
-
-void Display::composeConverted(const Composer& compose, std::span<const Rect> areas) {
-    SDL_Surface* surface = m_state->surface;
-    const PixelTarget picture = m_state->picture.target();
-    for (const Rect& area : areas) {
-        compose(picture, area);
-        switch (surface->format->BytesPerPixel) {
-        case 1:
-            ConvertArea<1>(picture, area, surface, m_mapping, m_state->colours);
-            break;
-        case 2:
-            ConvertArea<2>(picture, area, surface, m_mapping, m_state->colours);
-            break;
-        case 3:
-            ConvertArea<3>(picture, area, surface, m_mapping, m_state->colours);
-            break;
-        default:
-            ConvertArea<4>(picture, area, surface, m_mapping, m_state->colours);
-            break;
-        }
-    }
-}
-
-bool Display::show(std::span<const Rect> areas) {
-    std::vector<SDL_Rect> shown;
-    shown.reserve(areas.size());
-    for (const Rect& area : areas)
-        shown.push_back({m_mapping.offset.x + area.x * m_mapping.scale,
-                         m_mapping.offset.y + area.y * m_mapping.scale,
-                         area.width * m_mapping.scale, area.height * m_mapping.scale});
-    return m_calls->update(m_state->window.get(), shown);
-}
-
-SDL_Surface* Display::framebuffer() const {
-    return isOpen() ? m_state->surface : nullptr;
-}
-
-bool Display::composesInPlace() const {
-    return m_state->direct;
+    return m_framebuffer.present(m_state->window.get(), *m_calls, compose, composed, shown);
 }
 
 void Display::completeFullScreen() {
@@ -484,11 +385,8 @@ void Display::completeFullScreen() {
     // The window keeps covering the screen should the switch be refused. SDL makes the
     // framebuffer anew, which can come back at the same address and size without its pixels.
     m_state->fullScreenPending = false;
-    m_state->switched = true;
-    if (FullScreenOnFittingDesktop() == FittingDesktopSwitch::DesktopAsItIs)
-        SDL_SetWindowFullscreen(m_state->window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
-    else
-        EnterFullScreen(m_state->window.get(), *m_state->mode);
+    m_framebuffer.markSwitched();
+    EnterChosenFullScreen(m_state->window.get(), m_state->fullScreen);
 }
 
 } // namespace platform

@@ -1,11 +1,31 @@
-// The window the 800 x 600 picture is shown in, full screen or on the desktop. Switches to the
-// chosen display mode, owns the SDL window, switches between full screen and the window, and
-// presents composed pictures through the window's own framebuffer. When the window is larger than
-// the picture, the picture is centred and scaled by the largest whole factor that fits, with black
-// around it; pointer positions are mapped back into picture coordinates.
+// The window part of the display: the window the 800 x 600 picture is shown in, full screen or on
+// the desktop. Switches to the chosen display mode (the rule is ChooseFullScreen in
+// platform/DisplayMode.h), owns the SDL window, places it and switches between full screen and
+// the window. The picture reaches the window through its framebuffer (platform/Framebuffer.h):
+// centred and scaled by the largest whole factor that fits, black around it; pointer positions
+// are mapped back into picture coordinates.
+//
+// What the display supports:
+//  [x] Exclusive full screen in 800 x 600 or the mode ChooseDisplayMode picks; a desktop already
+//      in that mode shows the first frame at once and becomes full screen after it.
+//  [x] Full screen over the desktop as it is when no mode can be switched to.
+//  [x] A resizable window on the desktop, opening at the largest whole factor whose frame fits
+//      the usable area; F11 and Alt+Enter switch, giving the window back its place, size and
+//      maximised state, and a desktop its own mode.
+//  [x] A framebuffer of any size, smaller than the picture included (the part that fits).
+//  [x] Black outside the picture in every frame after a new framebuffer, a resize or a switch.
+//  [x] Any framebuffer pixel format SDL gives (composed in place when it is RGB565 at scale 1).
+//  [x] The arrow cursor from a picture; the window icon.
+// What it does not:
+//  [ ] More than one display: the window opens and goes full screen on the first, or on the
+//      one it is on.
+//  [ ] Scales other than whole factors, or a picture size other than 800 x 600.
+//  [ ] High-density displays: sizes are the window system's pixels.
+//  [ ] SDL's renderer or the GPU: the picture goes through the window's framebuffer only.
 #pragma once
 
 #include "platform/DisplayMode.h"
+#include "platform/Framebuffer.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Pixels.h"
@@ -15,8 +35,6 @@
 #include <optional>
 #include <span>
 #include <string>
-
-struct SDL_Surface;
 
 namespace platform {
 
@@ -55,25 +73,28 @@ public:
                                                                    : Presentation::FullScreen);
     }
 
-    PictureMapping mapping() const { return m_mapping; }
+    // Where the picture lands in the window as it is now (its framebuffer follows at the next
+    // frame).
+    PictureMapping mapping() const;
     // Frames per second of the display, kDefaultRefreshRate when it does not tell.
     int refreshRate() const { return m_refreshRate; }
     // The pointer's position over the picture while it is inside the window.
     std::optional<Point> pointerPosition() const;
 
-    enum class SurfaceState { Unchanged, New, Recreated };
+    using SurfaceState = Framebuffer::State;
     // Whether the window's framebuffer is new (the first one) or was made anew since the last
-    // present, when whatever it showed is gone. Asked before presenting. Throws
-    // std::bad_alloc when what a new framebuffer needs cannot be had; the next call tries again.
+    // check, when whatever it showed is gone (platform/Framebuffer.h). Asked once a frame, before
+    // presenting. Throws std::bad_alloc when what a new framebuffer needs cannot be had; the
+    // next call tries again.
     SurfaceState checkSurface();
 
-    using Composer = std::function<void(const PixelTarget&, Rect)>;
-    enum class PresentResult { Shown, NotShown };
+    using Composer = Framebuffer::Composer;
+    using PresentResult = Framebuffer::PresentResult;
     // Composes each of the `composed` areas of the picture with `compose` (given the target and
     // the area to draw; the areas must not overlap), then shows the `shown` areas, which cover
-    // the composed ones; the rest of what they show is what the framebuffer held already.
-    // NotShown when the framebuffer could not be written or shown: the caller keeps the areas
-    // for the next frame.
+    // the composed ones; the rest of what they show is what the framebuffer held already, as
+    // the last checkSurface() found it. NotShown when the framebuffer could not be written or
+    // shown: the caller keeps the areas for the next frame.
     PresentResult present(const Composer& compose, std::span<const Rect> composed,
                           std::span<const Rect> shown);
     PresentResult present(const Composer& compose, Rect area) {
@@ -87,22 +108,14 @@ public:
 private:
     friend class DisplayProbe; // tests and benchmarks read the framebuffer and fail its calls
     struct State;
-    // The window's framebuffer as last presented into, or nullptr; and whether the picture is
-    // composed straight into it.
-    SDL_Surface* framebuffer() const;
-    bool composesInPlace() const;
     void makeCursor();
-    void composeDirect(const Composer& compose, std::span<const Rect> areas);
-    void composeConverted(const Composer& compose, std::span<const Rect> areas);
-    bool show(std::span<const Rect> areas);
-
-    std::unique_ptr<State> m_state;
     void enterFullScreen();
     void enterWindow();
 
+    std::unique_ptr<State> m_state;
+    Framebuffer m_framebuffer;
     DisplayCalls* m_calls;
     Presentation m_presentation = Presentation::FullScreen;
-    PictureMapping m_mapping;
     int m_refreshRate = kDefaultRefreshRate;
 };
 

@@ -37,32 +37,62 @@ std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes)
     return std::nullopt;
 }
 
+FullScreenChoice ChooseFullScreen(std::span<const DisplayMode> modes, std::optional<Size> desktop,
+                                  FullScreenWay fitting, FullScreenMoment moment) {
+    FullScreenChoice choice;
+    choice.mode = ChooseDisplayMode(modes);
+    if (!choice.mode)
+        return choice;
+    const bool desktopFits = desktop && *desktop == Size{choice.mode->width, choice.mode->height};
+    choice.way = desktopFits ? fitting : FullScreenWay::ExclusiveMode;
+    choice.afterFirstFrame = desktopFits && moment == FullScreenMoment::Opening;
+    return choice;
+}
+
+int WholeFactor(Size room) {
+    return std::max(1,
+                    std::min(room.width / kPictureSize.width, room.height / kPictureSize.height));
+}
+
+namespace {
+
+int FloorDivide(int value, int divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
+
+} // namespace
+
 PictureMapping PictureMapping::ForWindow(Size window) {
     PictureMapping mapping;
-    mapping.scale = std::max(
-        1, std::min(window.width / kPictureSize.width, window.height / kPictureSize.height));
+    mapping.scale = WholeFactor(window);
     mapping.offset = {(window.width - kPictureSize.width * mapping.scale) / 2,
                       (window.height - kPictureSize.height * mapping.scale) / 2};
     return mapping;
 }
 
 std::optional<Point> PictureMapping::toPicture(Point windowPosition) const {
-    const Point inside = windowPosition - offset;
-    if (inside.x < 0 || inside.y < 0)
-        return std::nullopt;
-    const Point picture{inside.x / scale, inside.y / scale};
-    if (picture.x >= kPictureSize.width || picture.y >= kPictureSize.height)
+    const Point picture = toPictureUnclamped(windowPosition);
+    if (picture.x < 0 || picture.y < 0 || picture.x >= kPictureSize.width ||
+        picture.y >= kPictureSize.height)
         return std::nullopt;
     return picture;
 }
 
-Rect OpeningWindowPlace(Rect usable) {
-    const int scale = std::max(
-        1, std::min(usable.width / kPictureSize.width, usable.height / kPictureSize.height));
+Point PictureMapping::toPictureUnclamped(Point windowPosition) const {
+    return {FloorDivide(windowPosition.x - offset.x, scale),
+            FloorDivide(windowPosition.y - offset.y, scale)};
+}
+
+Rect OpeningWindowPlace(Rect usable, FrameExtents frame) {
+    const Size frameSize{frame.left + frame.right, frame.top + frame.bottom};
+    const int scale =
+        WholeFactor({usable.width - frameSize.width, usable.height - frameSize.height});
     const Size size{kPictureSize.width * scale, kPictureSize.height * scale};
-    // A desktop smaller than the picture gets the window from its top-left corner.
-    return {usable.x + std::max(0, (usable.width - size.width) / 2),
-            usable.y + std::max(0, (usable.height - size.height) / 2), size.width, size.height};
+    // A desktop smaller than the framed picture gets the frame from its top-left corner.
+    const Point corner{usable.x + std::max(0, (usable.width - size.width - frameSize.width) / 2),
+                       usable.y +
+                           std::max(0, (usable.height - size.height - frameSize.height) / 2)};
+    return {corner.x + frame.left, corner.y + frame.top, size.width, size.height};
 }
 
 } // namespace platform

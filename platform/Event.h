@@ -71,6 +71,7 @@ enum class Key : int {
 struct KeyEvent {
     Key key = Key::Unknown;
     Modifiers modifiers = 0;
+    bool repeated = false; // made by the key being held down
 };
 
 struct TextInputEvent {
@@ -92,5 +93,25 @@ struct QuitEvent {};
 
 using Event = std::variant<MouseButtonEvent, MouseMoveEvent, WheelEvent, KeyEvent, TextInputEvent,
                            ActivationEvent, ExposeEvent, QuitEvent>;
+
+// A key taken whole (by a message box, by the switch between full screen and the window): the
+// text it types arrives as an event of its own, after the key and often after whatever took it
+// is gone, and goes nowhere either; the next key or press ends that.
+class KeyTakenWhole {
+public:
+    void take() { m_taken = true; }
+    // Whether the event is the text of the key taken, which nothing gets.
+    bool swallows(const Event& event) {
+        if (std::holds_alternative<TextInputEvent>(event) && m_taken)
+            return true;
+        if (std::holds_alternative<KeyEvent>(event) ||
+            std::holds_alternative<MouseButtonEvent>(event))
+            m_taken = false;
+        return false;
+    }
+
+private:
+    bool m_taken = false;
+};
 
 } // namespace platform

@@ -12,22 +12,6 @@
 
 namespace platform {
 
-namespace {
-
-// One counted TTF_Init, released by TTF_Quit.
-class FontLibraryReference {
-public:
-    FontLibraryReference() {
-        if (TTF_Init() != 0)
-            throw std::runtime_error(std::string("Fonts cannot be initialized: ") + TTF_GetError());
-    }
-    ~FontLibraryReference() { TTF_Quit(); }
-    FontLibraryReference(const FontLibraryReference&) = delete;
-    FontLibraryReference& operator=(const FontLibraryReference&) = delete;
-};
-
-} // namespace
-
 struct Font::Handle {
     // Declared first so that the library is released after the font is closed.
     FontLibraryReference library;

@@ -9,7 +9,7 @@ void FramePacing::setRefreshRate(int framesPerSecond) {
     m_interval = std::chrono::microseconds(1000000 / framesPerSecond);
 }
 
-int FramePacing::waitBeforeFrame(Clock::time_point now) const {
+int FramePacing::waitBeforeFrame(Clock::time_point now) {
     const Clock::duration untilFrame = m_lastPresent + m_interval - now;
     if (untilFrame > Clock::duration::zero() && untilFrame < std::chrono::milliseconds(1))
         std::this_thread::sleep_for(untilFrame);

@@ -14,14 +14,13 @@ public:
 
     // Frames per second of the display (Display::refreshRate), more than 0.
     void setRefreshRate(int framesPerSecond);
-    Clock::duration interval() const { return m_interval; }
 
     void presented(Clock::time_point at) { m_lastPresent = at; }
     bool isDue(Clock::time_point now) const { return now >= m_lastPresent + m_interval; }
     // The whole milliseconds the event wait may sleep before the next frame is due. The wait
     // counts whole milliseconds and wakes up to 1 ms early; a last fraction of a millisecond is
     // slept here exactly, so that the frame is presented the moment it is due.
-    int waitBeforeFrame(Clock::time_point now) const;
+    int waitBeforeFrame(Clock::time_point now);
 
 private:
     Clock::duration m_interval = std::chrono::microseconds(1000000 / kDefaultRefreshRate);

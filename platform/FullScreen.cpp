@@ -3,8 +3,8 @@
 
 namespace platform {
 
-FittingDesktopSwitch FullScreenOnFittingDesktop() {
-    return FittingDesktopSwitch::ExclusiveMode;
+FullScreenWay FullScreenOnFittingDesktop() {
+    return FullScreenWay::ExclusiveMode;
 }
 
 } // namespace platform

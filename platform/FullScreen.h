@@ -4,14 +4,16 @@
 
 namespace platform {
 
-enum class FittingDesktopSwitch {
-    // Exclusive full screen in that mode: with the mode already set, the display changes nothing.
+// How a window goes full screen.
+enum class FullScreenWay {
+    // Exclusive full screen in the mode chosen: with the mode already set, the display changes
+    // nothing.
     ExclusiveMode,
     // Full screen over the desktop as it is, leaving the display mode alone: the exclusive switch
     // would change the mode to itself, which blocks the program meanwhile.
     DesktopAsItIs,
 };
 
-FittingDesktopSwitch FullScreenOnFittingDesktop();
+FullScreenWay FullScreenOnFittingDesktop();
 
 } // namespace platform

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-FittingDesktopSwitch FullScreenOnFittingDesktop() {
-    return FittingDesktopSwitch::DesktopAsItIs;
+FullScreenWay FullScreenOnFittingDesktop() {
+    return FullScreenWay::DesktopAsItIs;
 }
 
 } // namespace platform

@@ -9,14 +9,6 @@ Rect MessageBoxQueue::add(const std::string& caption, const std::string& text) {
     return m_boxes.back().bounds();
 }
 
-bool MessageBoxQueue::swallows(const Event& event) {
-    if (std::holds_alternative<TextInputEvent>(event) && m_tookKey)
-        return true;
-    if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<MouseButtonEvent>(event))
-        m_tookKey = false;
-    return false;
-}
-
 bool MessageBoxQueue::takes(const Event& event) const {
     return !m_boxes.empty() && (std::holds_alternative<KeyEvent>(event) ||
                                 std::holds_alternative<MouseButtonEvent>(event) ||
@@ -28,7 +20,7 @@ Rect MessageBoxQueue::handle(const Event& event) {
     if (m_boxes.empty())
         return {};
     if (std::holds_alternative<KeyEvent>(event))
-        m_tookKey = true;
+        m_keyTaken.take();
     MessageBox& box = m_boxes.front();
     box.handleEvent(event);
     const Rect covered = box.bounds(); // its OK button may look pressed now

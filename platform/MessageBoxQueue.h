@@ -1,7 +1,6 @@
 // The message boxes waiting to be seen, the first one shown: each takes the input events while
-// it is the one shown, and goes when it is closed. A key a box took is taken whole: the text it
-// types arrives as an event of its own, after the key and often after the box has closed, and
-// goes nowhere either; the next key or press ends that.
+// it is the one shown, and goes when it is closed. A key a box took is taken whole
+// (KeyTakenWhole in platform/Event.h).
 #pragma once
 
 #include "platform/Event.h"
@@ -21,7 +20,7 @@ public:
     Rect add(const std::string& caption, const std::string& text);
 
     // Whether the event is the text of a key a box took, which nothing gets.
-    bool swallows(const Event& event);
+    bool swallows(const Event& event) { return m_keyTaken.swallows(event); }
     // Whether the event is input a shown box takes.
     bool takes(const Event& event) const;
     // Hands the event to the shown box, which may close; returns the area that box covered,
@@ -30,7 +29,7 @@ public:
 
 private:
     std::deque<MessageBox> m_boxes;
-    bool m_tookKey = false; // the last key went to a box
+    KeyTakenWhole m_keyTaken; // the last key went to a box
 };
 
 } // namespace platform

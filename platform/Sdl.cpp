@@ -14,15 +14,22 @@ SdlSession::SdlSession() {
     // Without video (no display at all) the program still starts far enough to report that
     // the display cannot be switched; the display checks for video when it opens.
     SDL_Init(SDL_INIT_VIDEO);
-    if (TTF_Init() != 0) {
+    try {
+        m_fonts.emplace();
+    } catch (...) {
         SDL_Quit();
-        throw std::runtime_error(std::string("Fonts cannot be initialized: ") + TTF_GetError());
+        throw;
     }
 }
 
 SdlSession::~SdlSession() {
-    TTF_Quit();
+    m_fonts.reset();
     SDL_Quit();
+}
+
+FontLibraryReference::FontLibraryReference() {
+    if (TTF_Init() != 0)
+        throw std::runtime_error(std::string("Fonts cannot be initialized: ") + TTF_GetError());
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -30,6 +31,16 @@ using CursorPointer = std::unique_ptr<SDL_Cursor, CursorDeleter>;
 using FontPointer = std::unique_ptr<TTF_Font, FontDeleter>;
 using SdlTextPointer = std::unique_ptr<char, SdlTextDeleter>;
 
+// One counted TTF_Init, released by TTF_Quit. Throws std::runtime_error when the font library
+// cannot start.
+class FontLibraryReference {
+public:
+    FontLibraryReference();
+    ~FontLibraryReference() { TTF_Quit(); }
+    FontLibraryReference(const FontLibraryReference&) = delete;
+    FontLibraryReference& operator=(const FontLibraryReference&) = delete;
+};
+
 // SDL's video and font subsystems, for the lifetime of this object.
 class SdlSession {
 public:
@@ -37,6 +48,9 @@ public:
     ~SdlSession();
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
+
+private:
+    std::optional<FontLibraryReference> m_fonts;
 };
 
 } // namespace platform

@@ -78,16 +78,6 @@ std::optional<MouseButton> TranslateButton(Uint8 button) {
     }
 }
 
-int FloorDivide(int value, int divisor) {
-    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
-}
-
-// Picture coordinates of a window position, also outside the picture.
-Point Unclamped(const PictureMapping& mapping, int x, int y) {
-    return {FloorDivide(x - mapping.offset.x, mapping.scale),
-            FloorDivide(y - mapping.offset.y, mapping.scale)};
-}
-
 } // namespace
 
 std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping& mapping) {
@@ -113,14 +103,14 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
                 return std::nullopt;
             result.position = *inside;
         } else {
-            result.position = Unclamped(mapping, event.button.x, event.button.y);
+            result.position = mapping.toPictureUnclamped({event.button.x, event.button.y});
         }
         return result;
     }
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID)
             return std::nullopt;
-        return MouseMoveEvent{Unclamped(mapping, event.motion.x, event.motion.y)};
+        return MouseMoveEvent{mapping.toPictureUnclamped({event.motion.x, event.motion.y})};
     case SDL_MOUSEWHEEL: {
         if (event.wheel.which == SDL_TOUCH_MOUSEID)
             return std::nullopt;
@@ -135,7 +125,7 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
     }
     case SDL_KEYDOWN:
         return KeyEvent{TranslateKey(event.key.keysym.sym),
-                        TranslateModifiers(event.key.keysym.mod)};
+                        TranslateModifiers(event.key.keysym.mod), event.key.repeat != 0};
     case SDL_TEXTINPUT:
         return TextInputEvent{event.text.text};
     case SDL_WINDOWEVENT:

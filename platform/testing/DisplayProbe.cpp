@@ -46,10 +46,10 @@ void DisplayProbe::setCallCheck(std::function<bool(DisplayCall)> check) {
 }
 
 Bitmap DisplayProbe::shownPicture() const {
-    SDL_Surface* surface = m_display.framebuffer();
+    SDL_Surface* surface = m_display.isOpen() ? m_display.m_framebuffer.surface() : nullptr;
     if (!surface)
         return {};
-    const PictureMapping mapping = m_display.mapping();
+    const PictureMapping mapping = m_display.m_framebuffer.mapping();
     Bitmap picture(kPictureSize.width, kPictureSize.height);
     const PixelTarget target = picture.target();
     const int bytesPerPixel = surface->format->BytesPerPixel;
@@ -72,12 +72,13 @@ Bitmap DisplayProbe::shownPicture() const {
 std::string DisplayProbe::framebufferDescription() const {
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string text = driver ? driver : "no driver";
-    const SDL_Surface* surface = m_display.framebuffer();
+    const SDL_Surface* surface = m_display.isOpen() ? m_display.m_framebuffer.surface() : nullptr;
     if (!surface)
         return text + ", no framebuffer";
     return text + ", " + std::to_string(surface->w) + "x" + std::to_string(surface->h) + " " +
            SDL_GetPixelFormatName(surface->format->format) +
-           (m_display.composesInPlace() ? ", composed in place" : ", composed then converted");
+           (m_display.m_framebuffer.composesInPlace() ? ", composed in place"
+                                                      : ", composed then converted");
 }
 
 } // namespace platform

@@ -2,18 +2,22 @@
 // at their edges, and the application object's routing of events.
 #include "platform/Application.h"
 #include "platform/Display.h"
+#include "platform/DisplayCalls.h"
 #include "platform/DisplayMode.h"
 #include "platform/FailureReport.h"
+#include "platform/Framebuffer.h"
 #include "platform/Image.h"
 #include "platform/MessageBox.h"
 #include "platform/Pixels.h"
 #include "platform/Redraw.h"
+#include "platform/Sdl.h"
 #include "platform/testing/DisplayProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -138,6 +142,211 @@ TEST(OpeningWindowPlace, LargestWholeFactorThatFitsTheUsableAreaCentred) {
         SCOPED_TRACE(testing::Message() << row.usable.x << "," << row.usable.y << " "
                                         << row.usable.width << "x" << row.usable.height);
         EXPECT_EQ(OpeningWindowPlace(row.usable), row.expected);
+    }
+}
+
+// The window's frame is part of what has to fit: the largest whole factor at which the window and
+// its frame fit, the frame centred; a desktop too small for even the framed picture gets the
+// frame's corner at its own, so that the title bar is on the screen.
+TEST(OpeningWindowPlace, TheWindowManagersFrameFitsToo) {
+    const FrameExtents openbox{1, 21, 1, 1};
+    struct Row {
+        Rect usable;
+        FrameExtents frame;
+        Rect expected;
+    };
+    const Row rows[] = {
+        {{0, 0, 1920, 1200}, openbox, {560, 310, 800, 600}},  // 1600 x 1200 and its title do not
+        {{0, 0, 1920, 1222}, openbox, {160, 21, 1600, 1200}}, // just fits twice, frame and all
+        {{0, 0, 3840, 2160}, openbox, {720, 190, 2400, 1800}},
+        {{0, 0, 800, 600}, openbox, {1, 21, 800, 600}},
+        {{0, 0, 1920, 1200}, {}, {160, 0, 1600, 1200}}, // no window manager: no frame
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.usable.width << "x" << row.usable.height
+                                        << " frame top " << row.frame.top);
+        EXPECT_EQ(OpeningWindowPlace(row.usable, row.frame), row.expected);
+    }
+}
+
+// The one full-screen rule, over the screens (the desktop's mode), the modes a display lists and
+// the moment: as the window opens, or from a window on the desktop.
+TEST(ChooseFullScreen, ModeWayAndWhenOverScreensModesAndMoments) {
+    const std::vector<DisplayMode> withExact{{640, 480, 32}, {800, 600, 32}, {1920, 1080, 32}};
+    const std::vector<DisplayMode> noExact{{1920, 1080, 32}, {1024, 768, 32}};
+    const std::vector<DisplayMode> tooSmall{{640, 480, 32}};
+    const DisplayMode exact{800, 600, 32};
+    const DisplayMode fourByThree{1024, 768, 32};
+    using enum FullScreenWay;
+    using enum FullScreenMoment;
+    struct Row {
+        const char* name;
+        std::vector<DisplayMode> modes;
+        std::optional<Size> desktop;
+        FullScreenWay fitting;
+        FullScreenMoment moment;
+        FullScreenChoice expected;
+    };
+    const Row rows[] = {
+        {"large desktop, opening",
+         withExact,
+         Size{1920, 1080},
+         ExclusiveMode,
+         Opening,
+         {exact, ExclusiveMode, false}},
+        {"large desktop, from the window",
+         withExact,
+         Size{1920, 1080},
+         DesktopAsItIs,
+         FromWindow,
+         {exact, ExclusiveMode, false}},
+        {"desktop in the mode, opening (X11)",
+         withExact,
+         Size{800, 600},
+         ExclusiveMode,
+         Opening,
+         {exact, ExclusiveMode, true}},
+        {"desktop in the mode, opening (Windows)",
+         withExact,
+         Size{800, 600},
+         DesktopAsItIs,
+         Opening,
+         {exact, DesktopAsItIs, true}},
+        {"desktop in the mode, from the window (X11)",
+         withExact,
+         Size{800, 600},
+         ExclusiveMode,
+         FromWindow,
+         {exact, ExclusiveMode, false}},
+        {"desktop in the mode, from the window (Windows)",
+         withExact,
+         Size{800, 600},
+         DesktopAsItIs,
+         FromWindow,
+         {exact, DesktopAsItIs, false}},
+        {"no 800 x 600: 4:3 above",
+         noExact,
+         Size{1920, 1080},
+         DesktopAsItIs,
+         Opening,
+         {fourByThree, ExclusiveMode, false}},
+        {"desktop unknown",
+         withExact,
+         std::nullopt,
+         DesktopAsItIs,
+         Opening,
+         {exact, ExclusiveMode, false}},
+        {"no mode large enough",
+         tooSmall,
+         Size{640, 480},
+         ExclusiveMode,
+         Opening,
+         {std::nullopt, DesktopAsItIs, false}},
+        {"no modes listed",
+         {},
+         Size{1920, 1080},
+         ExclusiveMode,
+         FromWindow,
+         {std::nullopt, DesktopAsItIs, false}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ChooseFullScreen(row.modes, row.desktop, row.fitting, row.moment), row.expected)
+            << row.name;
+}
+
+// The framebuffer part over window sizes, smaller than the picture included: a new framebuffer
+// is black outside the picture and shown whole, the picture's pixels as composed, and of a
+// framebuffer smaller than the picture the part that fits; later frames show only what changed.
+class RecordedCalls : public DisplayCalls {
+public:
+    std::vector<std::vector<SDL_Rect>> updates;
+    bool update(SDL_Window* window, std::span<const SDL_Rect> areas) override {
+        updates.emplace_back(areas.begin(), areas.end());
+        return DisplayCalls::update(window, areas);
+    }
+};
+
+TEST(Framebuffer, BlackOutsideThePictureAtEverySizeShownWhole) {
+    SdlSession sdl;
+    const Pixel colour = Rgb565(200, 40, 90);
+    const auto fill = [colour](const PixelTarget& target, Rect area) {
+        for (int y = area.y; y < area.bottom(); ++y)
+            for (int x = area.x; x < area.right(); ++x)
+                target.at(x, y) = colour;
+    };
+    const Size sizes[] = {{1, 1},     {400, 300},   {799, 599},   {800, 600},
+                          {801, 601}, {1599, 1199}, {1600, 1200}, {2000, 1300}};
+    for (const Size size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        WindowPointer window{
+            SDL_CreateWindow("Pelkar_Editor", 0, 0, size.width, size.height, SDL_WINDOW_HIDDEN)};
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+        ASSERT_NE(surface, nullptr);
+        // Whatever the window showed before: not black.
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+
+        Framebuffer framebuffer;
+        RecordedCalls calls;
+        ASSERT_EQ(framebuffer.check(window.get()), Framebuffer::State::New);
+        const Rect screen{0, 0, kPictureSize.width, kPictureSize.height};
+        const std::span<const Rect> whole(&screen, 1);
+        EXPECT_EQ(framebuffer.present(window.get(), calls, fill, whole, whole),
+                  Framebuffer::PresentResult::Shown);
+        ASSERT_EQ(calls.updates.size(), 1u);
+        ASSERT_EQ(calls.updates[0].size(), 1u);
+        EXPECT_EQ((Rect{calls.updates[0][0].x, calls.updates[0][0].y, calls.updates[0][0].w,
+                        calls.updates[0][0].h}),
+                  (Rect{0, 0, size.width, size.height}))
+            << "a new framebuffer is shown whole, its margin included";
+
+        const PictureMapping mapping = PictureMapping::ForWindow(size);
+        const Rect picture{mapping.offset.x, mapping.offset.y, kPictureSize.width * mapping.scale,
+                           kPictureSize.height * mapping.scale};
+        int wrong = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                Uint32 value = 0;
+                std::memcpy(&value,
+                            static_cast<const unsigned char*>(surface->pixels) +
+                                y * surface->pitch + x * surface->format->BytesPerPixel,
+                            surface->format->BytesPerPixel);
+                value &= ~surface->format->Amask;
+                Uint8 red = 0;
+                Uint8 green = 0;
+                Uint8 blue = 0;
+                SDL_GetRGB(value, surface->format, &red, &green, &blue);
+                const bool inside = picture.contains({x, y});
+                const bool right = inside ? Rgb565(red, green, blue) == colour
+                                          : red == 0 && green == 0 && blue == 0;
+                wrong += right ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0);
+
+        // The next frame shows only the changed area, as the picture maps it into the window.
+        const Rect changed{100, 100, 10, 10};
+        const std::span<const Rect> part(&changed, 1);
+        ASSERT_EQ(framebuffer.check(window.get()), Framebuffer::State::Unchanged);
+        EXPECT_EQ(framebuffer.present(window.get(), calls, fill, part, part),
+                  Framebuffer::PresentResult::Shown);
+        const Rect fitting =
+            Rect{mapping.offset.x + 100 * mapping.scale, mapping.offset.y + 100 * mapping.scale,
+                 10 * mapping.scale, 10 * mapping.scale}
+                .intersected({0, 0, size.width, size.height});
+        const std::size_t expectedUpdates = fitting.isEmpty() ? 1u : 2u;
+        ASSERT_EQ(calls.updates.size(), expectedUpdates);
+        if (!fitting.isEmpty()) {
+            const SDL_Rect& shown = calls.updates[1].at(0);
+            EXPECT_EQ((Rect{shown.x, shown.y, shown.w, shown.h}), fitting);
+        }
+
+        // A switch makes it anew: black and shown whole again.
+        framebuffer.markSwitched();
+        EXPECT_EQ(framebuffer.check(window.get()), Framebuffer::State::Recreated);
+        EXPECT_EQ(framebuffer.present(window.get(), calls, fill, part, part),
+                  Framebuffer::PresentResult::Shown);
+        EXPECT_EQ(calls.updates.back().size(), 1u);
+        EXPECT_EQ(calls.updates.back().at(0).w, size.width);
     }
 }
 
