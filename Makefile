@@ -171,10 +171,11 @@ test-windows: setup-test windows $(BUILD)/CMakeCache.txt
 
 # The archives for users, each checked by unpacking it into an empty folder, starting the
 # program there and saving a level into that folder, and the Windows installer, checked under
-# Wine by tests/windows/installer-check.
+# Wine by tests/windows/installer-check; the web archive (pelkar-editor-VERSION-web.zip) is the
+# build-web/ folder that make test-web checks, with the licences.
 VERSION := $(shell git describe --tags --always --dirty 2>/dev/null || echo unknown)
-dist: setup-dist build windows
-	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist
+dist: setup-dist build windows web
+	cmake/make-dist.sh $(VERSION) $(BUILD) $(WINDOWS) dist $(WEB)
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix dist/pelkar-editor-$(VERSION)-linux-x86_64.tar.gz \
 	  dist/pelkar-editor-$(VERSION)-windows-x86_64.zip dist/pelkar-editor-$(VERSION)-setup.exe
 

@@ -60,11 +60,11 @@ function inLevels(path) {
 function mountLevels() {
   FS.mkdir(kLevels);
   FS.mount(IDBFS, {}, kLevels);
-  Module.addRunDependency("levels");
+  addRunDependency("levels");
   FS.syncfs(true, (error) => {
     if (error)
       say("The browser's storage cannot be read: levels are kept only until the page closes.");
-    Module.removeRunDependency("levels");
+    removeRunDependency("levels");
   });
   // A save writes a temporary file and renames it into place: the rename stores the folder.
   const rename = FS.rename;
@@ -202,7 +202,6 @@ document.getElementById("restart").addEventListener("click", () => window.locati
 
 var Module = {
   canvas,
-  arguments: ["--window"],
   preRun: [mountLevels],
   postRun: [() => { fit(); canvas.focus(); }],
   inputHeld: false,
