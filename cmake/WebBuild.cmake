@@ -31,11 +31,12 @@ set(fflate ${PROJECT_SOURCE_DIR}/web/node_modules/fflate)
 if(NOT EXISTS ${fflate}/umd/index.js)
   message(FATAL_ERROR "fflate not found: run npm ci in web/ (make web does)")
 endif()
-add_custom_command(TARGET pelkar-editor POST_BUILD
+add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
           ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_BINARY_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fflate}/umd/index.js
           ${PROJECT_BINARY_DIR}/fflate.min.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fflate}/LICENSE
           ${PROJECT_BINARY_DIR}/fflate-LICENSE.txt
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
   VERBATIM)

@@ -8,6 +8,7 @@
 const kLevels = "/levels";
 const kPicture = { width: 800, height: 600 };
 const kLargestImport = 1024 * 1024;
+const kBarHeight = 28; // as index.html gives it
 const canvas = document.getElementById("canvas");
 const bar = document.getElementById("bar");
 const note = document.getElementById("note");
@@ -96,7 +97,7 @@ function fit() {
   canvas.dataset.scale = String(scale);
   // The buttons sit in the margin above the picture when it has room for them.
   const margin = (window.innerHeight - kPicture.height * scale / ratio) / 2;
-  bar.classList.toggle("hidden", margin < bar.offsetHeight + 4 && !bar.matches(":hover"));
+  bar.classList.toggle("hidden", margin < kBarHeight && !bar.matches(":hover"));
 }
 
 document.getElementById("edge").addEventListener("mouseenter", () => bar.classList.remove("hidden"));

@@ -164,9 +164,11 @@ async function main() {
       const page = await open(browser, width, height);
       await replay(page, flow("painted").steps);
       const box = await canvasBox(page);
-      check(box.scale === scale && box.width === 800 * scale &&
-            box.x === Math.floor((width - 800 * scale) / 2) || box.x === (width - 800 * scale) / 2,
-            `a ${width} x ${height} window shows the picture at scale ${scale} (got ${box.scale}, centred at ${box.x})`);
+      const centred = Math.abs(box.x - (width - 800 * scale) / 2) <= 0.5 &&
+                      Math.abs(box.y - (height - 600 * scale) / 2) <= 0.5;
+      check(box.scale === scale && box.width === 800 * scale && box.height === 600 * scale && centred,
+            `a ${width} x ${height} window shows the picture at scale ${scale}, centred ` +
+            `(got ${box.scale}, ${box.width} x ${box.height} at ${box.x}, ${box.y})`);
       check(await differingPixels(page, path.join(screens, "painted.ppm"), "scale" + scale) === 0,
             `scale ${scale}: every picture pixel a ${scale} x ${scale} block of the desktop's`);
       await page.browserContext().close();
