@@ -54,6 +54,12 @@ function showInEditor(message) {
     say(message);
 }
 
+// The program's paths may be relative to its current folder (the level folder, once a panel
+// has opened).
+function absolute(path) {
+  return typeof path !== "string" || path.startsWith("/") ? path : FS.cwd().replace(/\/$/, "") + "/" + path;
+}
+
 function inLevels(path) {
   return typeof path === "string" && path.startsWith(kLevels + "/");
 }
@@ -71,6 +77,7 @@ function mountLevels() {
   const rename = FS.rename;
   FS.rename = function (from, to) {
     const result = rename.apply(this, arguments);
+    to = absolute(to);
     if (inLevels(to)) {
       currentLevel = to.slice(kLevels.length + 1);
       storage.store();
@@ -80,6 +87,7 @@ function mountLevels() {
   const open = FS.open;
   FS.open = function (path, flags) {
     const stream = open.apply(this, arguments);
+    path = absolute(path);
     if (inLevels(path) && /\.pkr$/i.test(path) && !path.slice(kLevels.length + 1).startsWith("."))
       currentLevel = path.slice(kLevels.length + 1);
     return stream;

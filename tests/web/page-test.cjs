@@ -32,15 +32,32 @@ async function launch() {
 
 // A page of its own storage (a fresh browser context) at the given window size, the editor
 // started and its first picture shown.
-async function open(browser, width = 800, height = 600) {
-  const context = await browser.createIncognitoBrowserContext();
+// Downloads and storage quotas are set for the browser's own context only: the parts that need
+// them run there (`shared`), one at a time, each with a folder of levels emptied first.
+async function open(browser, width = 800, height = 600, shared = false) {
+  const context = shared ? browser.defaultBrowserContext() : await browser.createIncognitoBrowserContext();
   await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
                                              "clipboard-sanitized-write"]);
   const page = await context.newPage();
   page.on("pageerror", (error) => console.log("page error: " + error.message));
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
   await start(page);
+  if (shared) {
+    await page.evaluate(() => new Promise((done) => {
+      for (const name of FS.readdir("/levels"))
+        if (FS.isFile(FS.stat("/levels/" + name).mode))
+          FS.unlink("/levels/" + name);
+      FS.syncfs(false, done);
+    }));
+  }
   return page;
+}
+
+async function close(page, shared) {
+  if (shared)
+    await page.close();
+  else
+    await page.browserContext().close();
 }
 
 async function start(page) {
@@ -118,7 +135,7 @@ async function differingPixels(page, reference, name) {
 async function download(page, button, folder) {
   fs.mkdirSync(folder, { recursive: true });
   const session = await page.target().createCDPSession();
-  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await session.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
   const before = new Set(fs.readdirSync(folder));
   await page.evaluate((id) => document.getElementById(id).click(), button);
   for (let tries = 0; tries < 100; ++tries) {
@@ -140,8 +157,21 @@ async function drop(page, name, bytes) {
 }
 
 const levels = (page) => page.evaluate(() => FS.readdir("/levels").filter((name) => !name.startsWith(".")));
-const stored = (page) => page.evaluate(() => new Promise((done) =>
-  window.addEventListener("pelkar-stored", (event) => done(event.detail), { once: true })));
+// The outcome of the next store of the level folder (none within 20 s: a failure too).
+const stored = (page) => page.evaluate(() => new Promise((done) => {
+  const timer = setTimeout(() => done({ ok: false, reason: "no store within 20 s" }), 20000);
+  window.addEventListener("pelkar-stored", (event) => { clearTimeout(timer); done(event.detail); },
+                          { once: true });
+}));
+const commands = JSON.parse(fs.readFileSync(path.join(screens, "commands.json"), "utf8"));
+// Save under a name: the Save button, the name field's text replaced, Enter.
+const saveSteps = (name) => [
+  { do: "click", x: commands.Save.x, y: commands.Save.y },
+  { do: "click", x: commands.nameField.x, y: commands.nameField.y },
+  { do: "key", code: "KeyA", control: true },
+  { do: "type", text: name },
+  { do: "key", code: "Enter", control: false },
+];
 
 function flow(name) {
   return flows.find((entry) => entry.name === name);
@@ -180,9 +210,8 @@ async function main() {
       await replay(page, flow("painted").steps);
       const painted = path.join(work, "painted-page.png");
       await page.screenshot({ path: painted, clip: { x: 0, y: 0, width: 800, height: 600 } });
-      const save = flow("save-panel").steps[0];
       const waitStored = stored(page);
-      await replay(page, [save, { do: "type", text: "kept" }, { do: "key", code: "Enter", control: false }]);
+      await replay(page, saveSteps("kept.pkr"));
       const result = await waitStored;
       check(result.ok, "the saved level is stored in the browser");
       await start(page);
@@ -197,7 +226,7 @@ async function main() {
     // Levels in and out: a dropped level loads and downloads back as it was; the zip holds
     // every level as it is; what is too large or badly named is refused.
     {
-      const page = await open(browser);
+      const page = await open(browser, 800, 600, true);
       const alpha = fs.readFileSync(path.join(screens, "Alpha.pkr"));
       const beta = fs.readFileSync(path.join(screens, "beta.pkr"));
       await drop(page, "Alpha.pkr", alpha);
@@ -225,7 +254,7 @@ async function main() {
             "a 2 MB file is refused with a message and nothing written");
       await drop(page, ".hidden.pkr", alpha);
       check((await levels(page)).join() === before.join(), "a name the folder cannot hold is refused");
-      await page.browserContext().close();
+      await close(page, true);
     }
 
     // The clipboard: Ctrl+C puts the text the level tool shows; pasted rows land.
@@ -238,13 +267,11 @@ async function main() {
       const onClipboard = await page.evaluate(() => navigator.clipboard.readText());
       check(onClipboard === expected, "Ctrl+C puts on the browser's clipboard what pelkar-level show prints");
       // New, then the copied level pasted at the first cell and saved: the same file.
-      const commands = JSON.parse(fs.readFileSync(path.join(screens, "commands.json"), "utf8"));
       await replay(page, [{ do: "click", x: commands.New.x, y: commands.New.y },
                           { do: "move", x: commands.firstCell.x, y: commands.firstCell.y },
                           { do: "key", code: "KeyV", control: true }]);
       const waitStored = stored(page);
-      await replay(page, [{ do: "click", x: commands.Save.x, y: commands.Save.y },
-                          { do: "type", text: "pasted" }, { do: "key", code: "Enter", control: false }]);
+      await replay(page, saveSteps("pasted.pkr"));
       await waitStored;
       const pasted = await page.evaluate(() => Array.from(FS.readFile("/levels/pasted.pkr")));
       check(Buffer.from(pasted).equals(fs.readFileSync(path.join(screens, "Alpha.pkr"))),
@@ -254,25 +281,24 @@ async function main() {
 
     // A full storage: the save is refused in the editor's message box, the level stays.
     {
-      const page = await open(browser);
+      const page = await open(browser, 800, 600, true);
       const session = await page.target().createCDPSession();
-      await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 0 });
+      await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
       await replay(page, flow("painted").steps);
       const waitStored = stored(page);
-      const save = flow("save-panel").steps[0];
-      await replay(page, [save, { do: "type", text: "full" }, { do: "key", code: "Enter", control: false }]);
+      await replay(page, saveSteps("full.pkr"));
       const result = await waitStored;
       await settle(page);
       check(!result.ok, "with the storage full the store fails (" + (result.reason || "stored") + ")");
       await start(page);
       check(!(await levels(page)).includes("full.pkr"), "with the storage full nothing is kept");
-      await page.browserContext().close();
+      await session.send("Storage.overrideQuotaForOrigin", { origin });
+      await close(page, true);
     }
 
     // Exit: the page says the editor has ended and starts it again with the levels kept.
     {
       const page = await open(browser);
-      const commands = JSON.parse(fs.readFileSync(path.join(screens, "commands.json"), "utf8"));
       const ended = page.evaluate(() => new Promise((done) =>
         window.addEventListener("pelkar-ended", () => done(true), { once: true })));
       await replay(page, [{ do: "click", x: commands.Exit.x, y: commands.Exit.y }]);

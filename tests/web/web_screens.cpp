@@ -138,6 +138,8 @@ TEST_F(WebScreens, Flows) {
     });
     flow("save-panel", [&] {
         clickAt(commandButton(ui::Command::Save));
+        clickAt(centreOf(m_form->filePanel().nameField()));
+        press("KeyA", Key::A, true);
         typeText("web level");
     });
     flow("error-box", [&] {
@@ -159,6 +161,8 @@ TEST_F(WebScreens, Flows) {
         const Point at = commandButton(command);
         places[name] = {{"x", at.x}, {"y", at.y}};
     }
+    const Point field = centreOf(m_form->filePanel().nameField());
+    places["nameField"] = {{"x", field.x}, {"y", field.y}};
     const Point first = cellPoint(level::CellIndex{0});
     places["firstCell"] = {{"x", first.x}, {"y", first.y}};
     std::ofstream(g_output / "commands.json") << places.dump(1) << '\n';
