@@ -37,7 +37,9 @@ DIST_PACKAGES      := xvfb xdotool imagemagick zip unzip
 # from the source packages (dpkg-dev unpacks them), npm for the page's zip library and the tests'
 # browser driver, Debian's chromium driven headless, python3's static server, ImageMagick and
 # unzip to read the screenshots and downloads back.
-WEB_PACKAGES       := emscripten nodejs npm dpkg-dev ninja-build chromium python3 imagemagick unzip
+# Debian's npm only where no npm comes with the installed nodejs (as some repackaged ones do).
+WEB_PACKAGES       := emscripten nodejs dpkg-dev ninja-build chromium python3 imagemagick unzip \
+                      $(if $(shell command -v npm),,npm)
 
 BUILD    := build
 LEVELS   := levels
@@ -205,7 +207,7 @@ test-web: setup-test web $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target pelkar-level web_screens
 	tests/web/run $(WEB) $(BUILD)
 
-test: test-release fuzz test-sanitize test-windows
+test: test-release fuzz test-sanitize test-windows test-web
 
 bench: setup-bench build
 	bench/run

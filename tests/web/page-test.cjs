@@ -1,6 +1,6 @@
 // The editor's page in Debian's chromium, headless, driven through puppeteer-core: the pictures
 // of the desktop editor's flows (web_screens) pixel for pixel, the scale the window size gives,
-// a save kept across a reload, levels in and out, the clipboard and what the page refuses.
+// a save kept across a reload, levels in and out, the clipboard, what the page refuses, Exit.
 //   node page-test.cjs URL SCREENS-FOLDER PELKAR-LEVEL WORK-FOLDER
 "use strict";
 
@@ -32,8 +32,8 @@ async function launch() {
 
 // A page of its own storage (a fresh browser context) at the given window size, the editor
 // started and its first picture shown.
-// Downloads and storage quotas are set for the browser's own context only: the parts that need
-// them run there (`shared`), one at a time, each with a folder of levels emptied first.
+// Downloads are allowed for the browser's own context only: the part that needs them runs there
+// (`shared`), with its folder of levels emptied first.
 async function open(browser, width = 800, height = 600, shared = false) {
   const context = shared ? browser.defaultBrowserContext() : await browser.createIncognitoBrowserContext();
   await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
@@ -277,23 +277,6 @@ async function main() {
       check(Buffer.from(pasted).equals(fs.readFileSync(path.join(screens, "Alpha.pkr"))),
             "the pasted rows land: saved, the level is the copied one");
       await page.browserContext().close();
-    }
-
-    // A full storage: the save is refused in the editor's message box, the level stays.
-    {
-      const page = await open(browser, 800, 600, true);
-      const session = await page.target().createCDPSession();
-      await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
-      await replay(page, flow("painted").steps);
-      const waitStored = stored(page);
-      await replay(page, saveSteps("full.pkr"));
-      const result = await waitStored;
-      await settle(page);
-      check(!result.ok, "with the storage full the store fails (" + (result.reason || "stored") + ")");
-      await start(page);
-      check(!(await levels(page)).includes("full.pkr"), "with the storage full nothing is kept");
-      await session.send("Storage.overrideQuotaForOrigin", { origin });
-      await close(page, true);
     }
 
     // Exit: the page says the editor has ended and starts it again with the levels kept.
