@@ -209,7 +209,7 @@ test-web: setup-test web $(BUILD)/CMakeCache.txt
 
 test: test-release fuzz test-sanitize test-windows test-web
 
-bench: setup-bench build
+bench: setup-bench build web
 	bench/run
 
 clean:

@@ -40,3 +40,14 @@ add_custom_target(web_page ALL
           ${PROJECT_BINARY_DIR}/fflate-LICENSE.txt
   DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
   VERBATIM)
+
+# The plain SDL page the benchmarks measure the editor's page beside (bench/web), built the same
+# way; not part of the page.
+add_executable(web_plain EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/web/plain.cpp)
+target_link_libraries(web_plain PRIVATE SDL2::SDL2)
+set_target_properties(web_plain PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/plain)
+target_link_options(web_plain PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web)
+add_custom_command(TARGET web_plain POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/bench/web/plain.html
+          ${PROJECT_BINARY_DIR}/plain/index.html
+  VERBATIM)
