@@ -35,6 +35,13 @@ WINDOWS_PACKAGES   := g++-mingw-w64-x86-64 libz-mingw-w64-dev ninja-build wine64
 BENCH_PACKAGES     := libbenchmark-dev xvfb x11-utils xdotool strace git tiled
 # The archives' check: each unpacked and driven in a real window.
 DIST_PACKAGES      := xvfb xdotool imagemagick zip unzip
+# The browser build and its tests: Debian's emscripten, its SDL2, SDL2_ttf and FreeType built
+# from the source packages (dpkg-dev unpacks them), npm for the page's zip library and the tests'
+# browser driver, Debian's chromium driven headless, python3's static server, ImageMagick and
+# unzip to read the screenshots and downloads back.
+# Debian's npm only where no npm comes with the installed nodejs (as some repackaged ones do).
+WEB_PACKAGES       := emscripten nodejs dpkg-dev ninja-build chromium python3 imagemagick unzip \
+                      $(if $(shell command -v npm),,npm)
 
 BUILD    := build
 LEVELS   := levels
@@ -42,6 +49,12 @@ SANITIZE := build-sanitize
 WINDOWS  := build-windows
 # SDL2, SDL2_ttf, FreeType and libpng built for Windows once; `make clean` keeps them.
 WINDOWS_THIRD_PARTY := .cache/windows-third-party
+WEB      := build-web
+# SDL2, SDL2_ttf and FreeType built for the browser once; `make clean` keeps them too.
+WEB_THIRD_PARTY := .cache/web-third-party
+# emcc finds Debian's node modules whatever node is first on the PATH.
+WEB_ENV  := NODE_PATH=/usr/share/nodejs
+WEB_PORT ?= 8032
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Every test but the real-window ones runs once: its first failure fails the run. The real-window
@@ -61,7 +74,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
 
 .PHONY: all upgrade-packages setup setup-test setup-packaging setup-windows setup-bench setup-dist editor build run \
         start package test test-release test-sanitize test-windows windows windows-third-party dist \
-        fuzz bench format clean
+        setup-web web web-third-party web-run test-web fuzz bench format clean
 # One target at a time: the phases of `make test` run in order under `make -j` too; the builds
 # inside them are parallel on their own.
 .NOTPARALLEL:
@@ -81,7 +94,7 @@ install_missing = missing=$$(for p in $(sort $(1)); do \
 # Brings every installed package of the sets up to the archive's version, as a new machine would
 # get it (install_missing upgrades nothing that is installed already); CI runs it before the tests.
 ALL_PACKAGES = $(sort $(RUN_PACKAGES) $(TEST_PACKAGES) $(PACKAGING_PACKAGES) $(WINDOWS_PACKAGES) \
-                      $(BENCH_PACKAGES) $(DIST_PACKAGES))
+                      $(BENCH_PACKAGES) $(DIST_PACKAGES) $(WEB_PACKAGES))
 upgrade-packages:
 	$(SUDO) apt-get -o DPkg::Lock::Timeout=900 update -qq
 	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends \
@@ -99,6 +112,8 @@ setup-bench:
 	@$(call install_missing,$(RUN_PACKAGES) $(BENCH_PACKAGES))
 setup-dist:
 	@$(call install_missing,$(RUN_PACKAGES) $(WINDOWS_PACKAGES) $(DIST_PACKAGES))
+setup-web:
+	@$(call install_missing,$(RUN_PACKAGES) $(WEB_PACKAGES))
 
 # Configured without the tests, which need the test packages; the targets that run tests turn
 # them on (TESTS_ON) before they build.
@@ -169,19 +184,46 @@ test-windows: setup-test windows $(BUILD)/CMakeCache.txt
 
 # The archives for users, each checked by unpacking it into an empty folder, starting the
 # program there and saving a level into that folder, and the Windows installer, checked under
-# Wine by tests/windows/installer-check.
-# Their names carry the version of project(VERSION) in CMakeLists.txt, as the programs do.
-dist: setup-dist build windows
-	cmake/make-dist.sh $(BUILD) $(WINDOWS) dist >$(BUILD)/dist-files.txt
-	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix $$(cat $(BUILD)/dist-files.txt)
+# Wine by tests/windows/installer-check; the web archive (pelkar-editor-VERSION-web.zip) is the
+# build-web/ folder that make test-web checks, with the licences. Their names carry the version
+# of project(VERSION) in CMakeLists.txt, as the programs do.
+dist: setup-dist build windows web
+	cmake/make-dist.sh $(BUILD) $(WINDOWS) dist $(WEB) >$(BUILD)/dist-files.txt
+	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix $$(grep -v -- '-web\.zip$$' $(BUILD)/dist-files.txt)
 
-test: test-release fuzz test-sanitize test-windows
+# The editor in the browser (cmake/emscripten.cmake, cmake/WebBuild.cmake): build-web/ holds the
+# page, its .js and .wasm. npm ci installs what web/package-lock.json pins (the zip library the
+# page ships, the tests' browser driver). `make web-run` serves the folder on 127.0.0.1.
+web-third-party: setup-web
+	$(WEB_ENV) web/third-party.sh $(WEB_THIRD_PARTY)
 
-bench: setup-bench build
+web/node_modules/.package-lock.json: web/package-lock.json | setup-web
+	cd web && npm ci --no-audit --no-fund
+
+$(WEB)/CMakeCache.txt: | web-third-party web/node_modules/.package-lock.json
+	$(WEB_ENV) cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/emscripten.cmake
+
+web: setup-web web-third-party web/node_modules/.package-lock.json $(WEB)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
+
+web-run: web
+	@echo "The editor: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB) $(WEB_PORT)
+
+# The page served on 127.0.0.1 and driven in Debian's chromium, headless (tests/web).
+test-web: setup-test web $(BUILD)/CMakeCache.txt
+	$(TESTS_ON)
+	cmake --build $(BUILD) -j $(JOBS) --target pelkar-level web_screens
+	tests/web/run $(WEB) $(BUILD)
+
+test: test-release fuzz test-sanitize test-windows test-web
+
+bench: setup-bench build web
 	bench/run
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(WINDOWS) build-fuzz dist
+	rm -rf $(BUILD) $(SANITIZE) $(WINDOWS) $(WEB) build-fuzz dist
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,6 +1,7 @@
 // Where the editor keeps its levels: the program's own folder for a build or an unpacked copy,
 // a folder of the user's for an installed copy. Each system has its rule in a file of its own
-// (LevelFolderRule.cpp for POSIX, LevelFolderRuleWindows.cpp for Windows).
+// (LevelFolderRule.cpp for POSIX, LevelFolderRuleWindows.cpp for Windows, LevelFolderRuleWeb.cpp
+// for the browser, where only LevelFolder exists).
 #pragma once
 
 #include <filesystem>

@@ -4,18 +4,21 @@
 # is built into it; the Windows one also holds the command-line level tool, pelkar-level.exe.
 # The same Windows folder goes into the installer, pelkar-editor-VERSION-setup.exe, built with
 # NSIS from windows/installer.nsi.
-#   cmake/make-dist.sh LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER
+# The web one is a folder any static web server serves as it is: the page, the program's .js
+# and .wasm, the zip library, the licences.
+#   cmake/make-dist.sh LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER [WEB_BUILD]
 # An empty build folder leaves that archive (and for Windows the installer) out. Prints the paths
-# of what it wrote, one a line: the Linux archive, the Windows archive, the installer.
+# of what it wrote, one a line: the Linux archive, the Windows archive, the installer, the web
+# archive.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-linux=$1 windows=$2
+linux=$1 windows=$2 web=${4:-}
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
 
 # The version in every name is the one the programs carry: project(VERSION), from the builds.
 version=
-for build in "$linux" "$windows"; do
+for build in "$linux" "$windows" "$web"; do
     [ -n "$build" ] || continue
     found=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     [ -n "$found" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
@@ -72,4 +75,24 @@ if [ -n "$windows" ]; then
         "-DVERSION=$version" "-DICON=$windows/windows/pelkar-editor.ico" \
         "-DMARKER=$root/windows/installed" "$root/windows/installer.nsi" >&2
     echo "$setup"
+fi
+
+if [ -n "$web" ]; then
+    name=pelkar-editor-$version-web
+    start "$name"
+    for file in index.html page.js pelkar-editor.js pelkar-editor.wasm fflate.min.js \
+        fflate-LICENSE.txt; do
+        cp "$web/$file" "$stage/$name/"
+    done
+    licences=$stage/$name/licences
+    web_third=$root/.cache/web-third-party/source
+    cp "$web_third"/libsdl2-[0-9]*/LICENSE.txt "$licences/SDL2.txt"
+    cp "$web_third"/libsdl2-ttf-[0-9]*/LICENSE.txt "$licences/SDL2_ttf.txt"
+    cp "$web_third"/freetype-[0-9]*/docs/FTL.TXT "$licences/FreeType.txt"
+    cp "$web/fflate-LICENSE.txt" "$licences/fflate.txt"
+    # emscripten's C and C++ libraries and its JavaScript runtime, in the program.
+    cp /usr/share/doc/emscripten/copyright "$licences/emscripten.txt"
+    rm -f "$out/$name.zip"
+    (cd "$stage" && zip -qr "$out/$name.zip" "$name")
+    echo "$out/$name.zip"
 fi

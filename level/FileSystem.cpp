@@ -126,7 +126,9 @@ int FileSystem::mayWrite(const char* path) {
 
 int FileSystem::keepPermissions(int descriptor, const struct stat* replaced) {
     if (!replaced)
-        return ::fchmod(descriptor, 0666 & ~CurrentUmask());
+        // The owner always reads and writes the level it saved, whatever the mask takes away
+        // (a mask of 0777, as some runtimes start programs with, would leave mode 000).
+        return ::fchmod(descriptor, (0666 & ~CurrentUmask()) | 0600);
     if (replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid()) {
         // Only the superuser can give the file away; anyone else keeps the new owner.
         [[maybe_unused]] const int ignored =

@@ -3,7 +3,8 @@
 // notification on Windows) and calls `changed` from that thread each time the file has been
 // written (closed after writing, or another file renamed into its place). Once the file is
 // removed or renamed away, or its folder is, the watch ends: it says so once and reports nothing
-// more. Each system has its file (FileWatch.cpp for Linux, FileWatchWindows.cpp for Windows).
+// more. Each system has its file (FileWatch.cpp for Linux, FileWatchWindows.cpp for Windows,
+// FileWatchWeb.cpp for the browser, whose storage no other program writes).
 #pragma once
 
 #include <filesystem>

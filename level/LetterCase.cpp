@@ -10,12 +10,14 @@ char FoldCase(char c) {
 
 std::string FoldCase(std::string_view text) {
     std::string folded(text);
-    std::ranges::transform(folded, folded.begin(), [](char c) { return FoldCase(c); });
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](char c) { return FoldCase(c); });
     return folded;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
 } // namespace level

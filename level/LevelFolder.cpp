@@ -62,7 +62,7 @@ PackedNames LevelNameList::sorted() {
         return std::string_view(text).substr(span.start, span.length);
     };
     // The folded forms first, then the names themselves for names equal but for case.
-    std::ranges::sort(m_spans, [&](Span a, Span b) {
+    std::sort(m_spans.begin(), m_spans.end(), [&](Span a, Span b) {
         const int byFold = at(m_folded, a).compare(at(m_folded, b));
         return byFold != 0 ? byFold < 0 : at(m_names, a) < at(m_names, b);
     });

@@ -36,7 +36,7 @@ std::string RowAndColumn(CellIndex cell) {
 }
 
 void ClearGrid(LevelGrid& grid) {
-    std::ranges::fill(grid.cells(), 0);
+    std::fill(grid.cells().begin(), grid.cells().end(), 0);
 }
 
 } // namespace level

@@ -73,12 +73,7 @@ int Application::run(MainWindow& window) {
         // Nothing can ever be shown: the failure has been reported; end rather than linger.
         return static_cast<int>(ExitStatus::DisplayUnavailable);
     }
-    while (!m_quitting) {
-        waitAndDispatch();
-        if (!m_quitting && m_pacing.isDue(FramePacing::Clock::now()))
-            idlePass();
-    }
-    return static_cast<int>(m_exitStatus);
+    return loop();
 }
 
 void Application::quit(ExitStatus status) {

@@ -115,6 +115,10 @@ public:
     const MessageBox* messageBox() const { return m_messageBoxes.shown(); }
 
 private:
+    // The message loop until quit(), one for each system: ApplicationLoop.cpp waits for events
+    // itself, ApplicationLoopWeb.cpp lets the browser call loopPass() when there is input.
+    int loop();
+    void loopPass();
     void waitAndDispatch();
     void makePendingSwitch();
     void routeEvent(const Event& event);

@@ -3,7 +3,8 @@
 // it started too. Its standard input and output are the program's; its standard error is read on
 // a thread of the object's, passed on to the program's own, and its last line kept. When the
 // command has ended, that thread records how and calls `ended`. Each system has its file
-// (ChildProcess.cpp for POSIX, ChildProcessWindows.cpp for Windows).
+// (ChildProcess.cpp for POSIX, ChildProcessWindows.cpp for Windows, ChildProcessWeb.cpp for the
+// browser, where nothing can start).
 #pragma once
 
 #include <filesystem>

@@ -370,11 +370,20 @@ TEST_F(LevelFileTest, SaveKeepsThePermissionBitsOfTheFileItReplaces) {
     }
 }
 
-TEST_F(LevelFileTest, NewFileGetsTheModeTheFileCreationMaskAllows) {
-    const mode_t previous = ::umask(027);
-    SaveLevel(path, LevelGrid{});
-    ::umask(previous);
-    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0640));
+TEST_F(LevelFileTest, NewFileGetsTheModeTheFileCreationMaskAllowsButTheOwnerKeepsReadAndWrite) {
+    const struct {
+        mode_t mask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0277, 0600}, {0777, 0600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mask);
+        fs::remove(path);
+        const mode_t previous = ::umask(c.mask);
+        SaveLevel(path, LevelGrid{});
+        ::umask(previous);
+        EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(c.mode));
+        EXPECT_EQ(test::ReadFile(path), test::LevelBytes(LevelGrid{}));
+    }
 }
 
 TEST_F(LevelFileTest, SaveKeepsTheOwnerOfTheFileItReplaces) {

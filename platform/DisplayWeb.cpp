@@ -1,0 +1,122 @@
+// The window part of the display in the browser: the window is the page's canvas, 800 x 600, the
+// picture at scale 1. The page scales the canvas by a whole factor of device pixels and takes it
+// to the browser's full screen (web/page.js), so nothing here switches a presentation or a
+// display mode: setPresentation only records what was asked. The framebuffer part is the
+// desktop's (platform/Framebuffer.h); SDL maps the page's pointer positions back onto the canvas.
+#include "platform/Display.h"
+
+#include "platform/CursorBitmap.h"
+#include "platform/DisplayCalls.h"
+#include "platform/FailureReport.h"
+#include "platform/Sdl.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+std::string ModeFailureMessage() {
+    char text[96];
+    std::snprintf(text, sizeof text, "Display mode cannot be changed (%dx%d %dbit)",
+                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
+    return text;
+}
+
+} // namespace
+
+struct Display::State {
+    WindowPointer window;
+    std::optional<CursorBitmap> cursorShape;
+    Point cursorHotSpot;
+    CursorPointer cursor;
+};
+
+Display::Display() : m_state(std::make_unique<State>()), m_calls(&DisplayCalls::Sdl()) {}
+Display::~Display() {
+    close();
+}
+
+bool Display::isOpen() const {
+    return m_state->window != nullptr;
+}
+
+void Display::open(const std::string& title) {
+    if (isOpen())
+        return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(ModeFailureMessage());
+    WindowPointer window(
+        SDL_CreateWindow(title.c_str(), 0, 0, kPictureSize.width, kPictureSize.height, 0));
+    if (!window)
+        throw std::runtime_error(ModeFailureMessage());
+    m_state->window = std::move(window);
+    m_framebuffer.forget();
+    makeCursor();
+}
+
+void Display::close() {
+    m_state->window.reset();
+    m_framebuffer.forget();
+}
+
+void Display::setPresentation(Presentation presentation) {
+    m_presentation = presentation;
+}
+
+void Display::enterWindow() {}
+void Display::enterFullScreen() {}
+
+// A page has no window icon of its own (the page's icon is the browser's business).
+void Display::setIcon(const Image&) {}
+
+void Display::setCursor(const Image& shape, Point hotSpot) {
+    m_state->cursorShape = CursorBitmap::FromImage(shape);
+    m_state->cursorHotSpot = hotSpot;
+    m_state->cursor.reset();
+    if (isOpen())
+        makeCursor();
+}
+
+void Display::makeCursor() {
+    if (!m_state->cursorShape)
+        return;
+    if (!m_state->cursor) {
+        m_state->cursor.reset(m_calls->createCursor(*m_state->cursorShape, m_state->cursorHotSpot));
+        if (!m_state->cursor) {
+            ReportFailure(PlatformFailure::Cursor, SDL_GetError());
+            return;
+        }
+    }
+    SDL_SetCursor(m_state->cursor.get());
+}
+
+PictureMapping Display::mapping() const {
+    return PictureMapping::ForWindow(kPictureSize);
+}
+
+std::optional<Point> Display::pointerPosition() const {
+    if (!isOpen() || SDL_GetMouseFocus() != m_state->window.get())
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    return mapping().toPicture({x, y});
+}
+
+Display::SurfaceState Display::checkSurface() {
+    return m_framebuffer.check(m_state->window.get());
+}
+
+Display::PresentResult Display::present(const Composer& compose, std::span<const Rect> composed,
+                                        std::span<const Rect> shown) {
+    if (!isOpen())
+        return PresentResult::Shown;
+    return m_framebuffer.present(m_state->window.get(), *m_calls, compose, composed, shown);
+}
+
+void Display::completeFullScreen() {}
+
+} // namespace platform

@@ -1,0 +1,234 @@
+// The page around the editor: it mounts the browser's storage as the level folder before the
+// program starts and stores the folder after every save, scales the 800 x 600 picture by the
+// largest whole factor of device pixels that fits the window, leaves F11 and Alt+Enter to the
+// browser, keeps the clipboard text the program copies and pastes, brings .pkr files in and
+// takes levels out, and says when the editor has ended.
+"use strict";
+
+const kLevels = "/levels";
+const kPicture = { width: 800, height: 600 };
+const kLargestImport = 1024 * 1024;
+const kBarHeight = 28; // as index.html gives it
+const canvas = document.getElementById("canvas");
+const bar = document.getElementById("bar");
+const note = document.getElementById("note");
+
+function say(text) {
+  note.textContent = text;
+}
+
+// The last level file the program read or wrote: what "Download level" hands out.
+let currentLevel = null;
+
+// Storing the folder: one store at a time; a save during a store is stored right after it.
+const storage = {
+  running: false,
+  again: false,
+  store() {
+    if (this.running) {
+      this.again = true;
+      return;
+    }
+    this.running = true;
+    FS.syncfs(false, (error) => {
+      this.running = false;
+      if (error) {
+        const reason = (error && (error.name || error.message)) || String(error);
+        showInEditor("Level not kept in the browser's storage (" + reason + "): it is still in the editor.");
+        window.dispatchEvent(new CustomEvent("pelkar-stored", { detail: { ok: false, reason } }));
+      } else {
+        window.dispatchEvent(new CustomEvent("pelkar-stored", { detail: { ok: true } }));
+      }
+      if (this.again) {
+        this.again = false;
+        this.store();
+      }
+    });
+  },
+};
+
+function showInEditor(message) {
+  if (Module.calledRun && !Module.ended)
+    Module.ccall("pelkar_show_message", null, ["string"], [message]);
+  else
+    say(message);
+}
+
+// The program's paths may be relative to its current folder (the level folder, once a panel
+// has opened).
+function absolute(path) {
+  return typeof path !== "string" || path.startsWith("/") ? path : FS.cwd().replace(/\/$/, "") + "/" + path;
+}
+
+function inLevels(path) {
+  return typeof path === "string" && path.startsWith(kLevels + "/");
+}
+
+function mountLevels() {
+  FS.mkdir(kLevels);
+  FS.mount(IDBFS, {}, kLevels);
+  addRunDependency("levels");
+  FS.syncfs(true, (error) => {
+    if (error)
+      say("The browser's storage cannot be read: levels are kept only until the page closes.");
+    removeRunDependency("levels");
+  });
+  // A save writes a temporary file and renames it into place: the rename stores the folder.
+  const rename = FS.rename;
+  FS.rename = function (from, to) {
+    const result = rename.apply(this, arguments);
+    to = absolute(to);
+    if (inLevels(to)) {
+      currentLevel = to.slice(kLevels.length + 1);
+      storage.store();
+    }
+    return result;
+  };
+  const open = FS.open;
+  FS.open = function (path, flags) {
+    const stream = open.apply(this, arguments);
+    path = absolute(path);
+    if (inLevels(path) && /\.pkr$/i.test(path) && !path.slice(kLevels.length + 1).startsWith("."))
+      currentLevel = path.slice(kLevels.length + 1);
+    return stream;
+  };
+}
+
+// The scale: the largest whole factor of device pixels that fits, at least 1; centred by the
+// page's layout, black around.
+function fit() {
+  const ratio = window.devicePixelRatio || 1;
+  const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / kPicture.width,
+                                                window.innerHeight * ratio / kPicture.height)));
+  canvas.style.width = (kPicture.width * scale / ratio) + "px";
+  canvas.style.height = (kPicture.height * scale / ratio) + "px";
+  canvas.dataset.scale = String(scale);
+  // The buttons sit in the margin above the picture when it has room for them.
+  const margin = (window.innerHeight - kPicture.height * scale / ratio) / 2;
+  bar.classList.toggle("hidden", margin < kBarHeight && !bar.matches(":hover"));
+}
+
+document.getElementById("edge").addEventListener("mouseenter", () => bar.classList.remove("hidden"));
+bar.addEventListener("mouseleave", fit);
+window.addEventListener("resize", fit);
+
+// Keys the page takes before the program: F11 and Alt+Enter belong to the browser; a paste key
+// first reads the browser's clipboard, holding the program's input until it has.
+window.addEventListener("keydown", (event) => {
+  if (event.key === "F11" || (event.key === "Enter" && event.altKey)) {
+    event.stopImmediatePropagation();
+    return;
+  }
+  const paste = ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "v") ||
+                (event.shiftKey && event.key === "Insert");
+  if (paste && navigator.clipboard && navigator.clipboard.readText) {
+    Module.inputHeld = true;
+    const release = () => { Module.inputHeld = false; };
+    const timer = setTimeout(release, 10000);
+    navigator.clipboard.readText().then((text) => { Module.clipboard.text = text; },
+                                        () => {}).finally(() => { clearTimeout(timer); release(); });
+  }
+}, true);
+
+// Files in: dropped on the page or picked with the button. Refused whole, with nothing written,
+// when larger than 1 MB or named as the folder cannot hold; a file of the same name is replaced
+// only when the user agrees.
+function nameRefused(name) {
+  return name === "" || name === "." || name === ".." || name.startsWith(".") ||
+         /[\/\\\u0000-\u001f]/.test(name) || new TextEncoder().encode(name).length > 255;
+}
+
+async function bringIn(files) {
+  const taken = [];
+  for (const file of files) {
+    if (file.size > kLargestImport) {
+      say(file.name + " not added: larger than 1 MB.");
+      continue;
+    }
+    if (nameRefused(file.name)) {
+      say(file.name + " not added: the level folder cannot hold that name.");
+      continue;
+    }
+    const path = kLevels + "/" + file.name;
+    if (FS.analyzePath(path).exists && !window.confirm("Replace the level " + file.name + "?"))
+      continue;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    FS.writeFile(path, bytes);
+    taken.push(file.name);
+  }
+  if (taken.length) {
+    storage.store();
+    say("Added: " + taken.join(", "));
+  }
+  window.dispatchEvent(new CustomEvent("pelkar-imported", { detail: { taken } }));
+}
+
+const picker = document.getElementById("files");
+document.getElementById("open").addEventListener("click", () => picker.click());
+picker.addEventListener("change", () => { bringIn(Array.from(picker.files)); picker.value = ""; });
+window.addEventListener("dragover", (event) => event.preventDefault());
+window.addEventListener("drop", (event) => {
+  event.preventDefault();
+  bringIn(Array.from(event.dataTransfer.files));
+});
+
+// Files out.
+function hand(name, bytes, type) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+function levelNames() {
+  return FS.readdir(kLevels).filter((name) => !name.startsWith(".") &&
+                                             FS.isFile(FS.stat(kLevels + "/" + name).mode));
+}
+
+document.getElementById("download").addEventListener("click", () => {
+  if (!currentLevel || !FS.analyzePath(kLevels + "/" + currentLevel).exists) {
+    say("No level loaded or saved yet.");
+    return;
+  }
+  hand(currentLevel, FS.readFile(kLevels + "/" + currentLevel), "application/octet-stream");
+});
+
+document.getElementById("zip").addEventListener("click", () => {
+  const entries = {};
+  for (const name of levelNames())
+    entries[name] = [FS.readFile(kLevels + "/" + name), { level: 0 }];
+  hand("levels.zip", fflate.zipSync(entries), "application/zip");
+});
+
+document.getElementById("fullscreen").addEventListener("click", () => {
+  document.documentElement.requestFullscreen().catch(() => say("The browser refused full screen."));
+});
+
+document.getElementById("restart").addEventListener("click", () => window.location.reload());
+
+var Module = {
+  canvas,
+  preRun: [mountLevels],
+  postRun: [() => { fit(); canvas.focus(); }],
+  inputHeld: false,
+  // The clipboard text the program copies and pastes, handed to the browser's clipboard too.
+  clipboard: {
+    text: "",
+    put(text) {
+      this.text = text;
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(text).catch(() => {});
+    },
+  },
+  editorEnded(status) {
+    Module.ended = true;
+    canvas.style.display = "none";
+    document.getElementById("ended").style.display = "flex";
+    window.dispatchEvent(new CustomEvent("pelkar-ended", { detail: { status } }));
+  },
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+};

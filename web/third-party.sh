@@ -1,0 +1,85 @@
+#!/bin/sh
+# Builds FreeType, SDL2 and SDL2_ttf for the browser with Debian's emscripten from Debian's own
+# source packages, as static libraries, into a cache folder that `make clean` keeps:
+#   web/third-party.sh [cache folder]     (default .cache/web-third-party)
+# Each library is built once: a stamp in the prefix names the source version and the options it
+# was built with (SDL2's configure runs emcc for each check and takes minutes). Only what the
+# editor uses is built. The source packages come as for windows/third-party.sh (a deb-src entry
+# is added when none exists).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${1:-$root/.cache/web-third-party}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+prefix=$cache/prefix
+sources=$cache/source
+builds=$cache/build
+toolchain=$root/cmake/emscripten.cmake
+jobs=$(nproc 2>/dev/null || echo 2)
+sudo=$([ "$(id -u)" = 0 ] || echo sudo)
+# emcc finds Debian's node modules whatever node is first on the PATH.
+export NODE_PATH=/usr/share/nodejs
+
+. "$root/cmake/debian-sources.sh"
+
+if command -v ninja >/dev/null 2>&1; then
+    generator=Ninja
+else
+    generator="Unix Makefiles"
+fi
+
+# Configures, builds and installs one CMake project with the emscripten toolchain; the stamp
+# names the options, a recipe of this tree and $depends (the options of what it is built
+# against). Leaves the options in $built.
+build() {
+    name=$1 source=$2
+    shift 2
+    recipe=
+    case $source in "$root"/*) recipe=$(cksum <"$source/CMakeLists.txt") ;; esac
+    options=$(echo "$* $recipe ${depends:-} $(emcc --version | head -1)" | cksum | cut -d' ' -f1)
+    built=$options
+    stamp=$prefix/.built-$name-$(basename "$source")-$options
+    [ -f "$stamp" ] && return 0
+    echo "Building $name for the browser"
+    rm -rf "$builds/$name"
+    rm -f "$prefix"/.built-"$name"-*
+    mkdir -p "$builds"
+    cmake -S "$source" -B "$builds/$name" -G "$generator" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$builds/$name.log" 2>&1 ||
+        { cat "$builds/$name.log"; exit 1; }
+    cmake --build "$builds/$name" -j "$jobs" >>"$builds/$name.log" 2>&1 ||
+        { tail -50 "$builds/$name.log"; exit 1; }
+    cmake --install "$builds/$name" >>"$builds/$name.log" 2>&1 ||
+        { tail -50 "$builds/$name.log"; exit 1; }
+    touch "$stamp"
+}
+
+use_source_packages
+
+freetype=$(fetch freetype)
+sdl=$(fetch libsdl2)
+sdl_ttf=$(fetch libsdl2-ttf)
+
+# FreeType with only what the editor's one TrueType font needs (windows/freetype/CMakeLists.txt,
+# whose ANSI system layer serves the browser).
+build freetype "$root/windows/freetype" -DFREETYPE_SOURCE="$freetype"
+freetype_built=$built
+
+# SDL2 with what platform/ calls: video (the canvas, its surface drawn without a renderer,
+# cursors), events and timers, RWops. No threads (the editor starts none), audio, joysticks,
+# haptics, sensors, power, locale, file system or renderers.
+build sdl2 "$sdl" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_CCACHE=OFF \
+    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+    -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
+    -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF \
+    -DSDL_VULKAN=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_OFFSCREEN=OFF \
+    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_VIRTUAL_JOYSTICK=OFF
+sdl2_built=$built
+
+depends="$freetype_built $sdl2_built"
+build sdl2_ttf "$sdl_ttf" \
+    -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    -DCMAKE_PREFIX_PATH="$prefix"
