@@ -117,6 +117,6 @@ Display::PresentResult Display::present(const Composer& compose, std::span<const
     return m_framebuffer.present(m_state->window.get(), *m_calls, compose, composed, shown);
 }
 
-void Display::completeFullScreen() {}
+void Display::afterFrame() {}
 
 } // namespace platform
