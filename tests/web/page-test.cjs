@@ -14,10 +14,13 @@ const [url, screens, levelTool, work] = process.argv.slice(2);
 const origin = new URL(url).origin;
 const flows = JSON.parse(fs.readFileSync(path.join(screens, "flows.json"), "utf8"));
 let failures = 0;
+let passes = 0;
 
 function check(ok, what) {
   console.log((ok ? "ok      " : "FAILED  ") + what);
-  if (!ok)
+  if (ok)
+    passes += 1;
+  else
     failures += 1;
 }
 
@@ -295,7 +298,7 @@ async function main() {
   } finally {
     await browser.close();
   }
-  console.log(failures ? failures + " failed" : "all passed");
+  console.log(passes + " passed, " + failures + " failed");
   process.exit(failures ? 1 : 0);
 }
 
