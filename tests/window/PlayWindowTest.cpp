@@ -94,6 +94,10 @@ TEST_P(PlayWindow, F5RunsTheCommandOnTheCellsOnTheScreen) {
         << "the level file the command was given does not hold the cells on the screen";
     const std::string arguments = readWholeFile(programFile("arguments.txt"));
     EXPECT_NE(arguments.find("Untitled.pkr"), std::string::npos) << arguments;
+    // F5 took the editor from full screen into a window, placed with its frame on the screen
+    // (under Wine the frame Windows gives it moves the picture down); F11 brings the picture
+    // back to where the screen's other checks look for it.
+    pressKeys("F11");
     // The game's good end shows nothing; the editor still runs and paints.
     paint(1, 2);
     expected.paint(1, 2);
