@@ -37,14 +37,12 @@ async function launch() {
 // started and its first picture shown.
 // Downloads are allowed for the browser's own context only: the part that needs them runs there
 // (`shared`), with its folder of levels emptied first.
-async function open(browser, width = 800, height = 600, shared = false, prepare = null) {
+async function open(browser, width = 800, height = 600, shared = false) {
   const context = shared ? browser.defaultBrowserContext() : await browser.createIncognitoBrowserContext();
   await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
                                              "clipboard-sanitized-write"]);
   const page = await context.newPage();
   page.on("pageerror", (error) => console.log("page error: " + error.message));
-  if (prepare)
-    await page.evaluateOnNewDocument(prepare);
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
   await start(page);
   if (shared) {
@@ -168,22 +166,6 @@ const stored = (page) => page.evaluate(() => new Promise((done) => {
   window.addEventListener("pelkar-stored", (event) => { clearTimeout(timer); done(event.detail); },
                           { once: true });
 }));
-// Installed in the page before its scripts: with window.storageFull set, every store of the
-// browser's storage ends as a full one does, its transaction aborted with a QuotaExceededError.
-function fullStorage() {
-  const put = IDBObjectStore.prototype.put;
-  IDBObjectStore.prototype.put = function (...values) {
-    const request = put.apply(this, values);
-    if (window.storageFull) {
-      const transaction = this.transaction;
-      Object.defineProperty(transaction, "error", {
-        value: new DOMException("The storage quota has been exceeded.", "QuotaExceededError"),
-      });
-      transaction.abort();
-    }
-    return request;
-  };
-}
 const commands = JSON.parse(fs.readFileSync(path.join(screens, "commands.json"), "utf8"));
 // Save under a name: the Save button, the name field's text replaced, Enter.
 const saveSteps = (name) => [
@@ -244,12 +226,14 @@ async function main() {
       await page.browserContext().close();
     }
 
-    // A full storage: the save's store is refused; the editor says so in its message box, as the
-    // desktop shows that box, over the level still on the screen; after a reload with room again
-    // nothing of that save is in the folder.
+    // A full storage (the browser's quota for the page set to 1 byte): the save's store is
+    // refused; the editor says so in its message box, as the desktop shows that box, over the
+    // level still on the screen; after a reload with the browser's own quota again nothing of
+    // that save is in the folder.
     {
-      const page = await open(browser, 800, 600, false, fullStorage);
-      await page.evaluate(() => { window.storageFull = true; });
+      const page = await open(browser);
+      const session = await page.target().createCDPSession();
+      await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
       const waitStored = stored(page);
       await replay(page, flow("store-refused").steps);
       const result = await waitStored;
@@ -258,6 +242,7 @@ async function main() {
       await settle(page);
       check(await differingPixels(page, path.join(screens, "store-refused.ppm"), "store-refused") === 0,
             "the refused store shows in the editor's message box over the level, as on the desktop");
+      await session.send("Storage.overrideQuotaForOrigin", { origin });
       await start(page);
       const left = await page.evaluate(() => FS.readdir("/levels").filter((name) => name !== "." && name !== ".."));
       check(left.length === 0, "after a reload nothing of the refused save is stored (found: " + left.join(", ") + ")");
