@@ -34,7 +34,7 @@ const storage = {
       this.running = false;
       if (error) {
         const reason = (error && (error.name || error.message)) || String(error);
-        showInEditor("Level not kept in the browser's storage (" + reason + "): it is still in the editor.");
+        showInEditor("Level not kept in the browser's storage (" + reason + "): the editor keeps it open");
         window.dispatchEvent(new CustomEvent("pelkar-stored", { detail: { ok: false, reason } }));
       } else {
         window.dispatchEvent(new CustomEvent("pelkar-stored", { detail: { ok: true } }));
@@ -64,7 +64,72 @@ function inLevels(path) {
   return typeof path === "string" && path.startsWith(kLevels + "/");
 }
 
+// Emscripten's IDBFS loses a failed store: a request's error reaches it as nothing and is kept
+// from aborting the transaction, and a transaction aborted (a full storage) is never reported,
+// so the store neither ends nor fails. Here the folder is stored in one transaction that either
+// completes or is aborted whole, and the callback hears which, with the error.
+function reconcile(source, destination, callback) {
+  const changed = (key) => !destination.entries[key] ||
+    source.entries[key].timestamp.getTime() !== destination.entries[key].timestamp.getTime();
+  const create = Object.keys(source.entries).filter(changed).sort();
+  const remove = Object.keys(destination.entries).filter((key) => !source.entries[key]).sort().reverse();
+  if (!create.length && !remove.length)
+    return callback(null);
+  const database = source.type === "remote" ? source.db : destination.db;
+  let transaction;
+  try {
+    transaction = database.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+  } catch (error) {
+    return callback(error);
+  }
+  const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+  let failure = null;
+  let reported = false;
+  const report = (error) => {
+    if (!reported) {
+      reported = true;
+      callback(error);
+    }
+  };
+  const fail = (error) => {
+    if (failure)
+      return;
+    failure = error || new DOMException("The level folder could not be stored.", "UnknownError");
+    try {
+      transaction.abort();
+    } catch (ignored) {
+      // Already ended: its own abort event reports it.
+    }
+  };
+  const request = (make, then) => {
+    try {
+      const made = make();
+      made.onsuccess = () => then && then(made.result);
+      made.onerror = () => fail(made.error);
+    } catch (error) {
+      fail(error);
+    }
+  };
+  const done = (error) => error && fail(error);
+  transaction.oncomplete = () => report(failure);
+  transaction.onabort = () => report(transaction.error || failure ||
+                                     new DOMException("The store was aborted.", "AbortError"));
+  for (const path of create) {
+    if (destination.type === "local")
+      request(() => store.get(path), (entry) => IDBFS.storeLocalEntry(path, entry, done));
+    else
+      IDBFS.loadLocalEntry(path, (error, entry) => error ? fail(error) : request(() => store.put(entry, path)));
+  }
+  for (const path of remove) {
+    if (destination.type === "local")
+      IDBFS.removeLocalEntry(path, done);
+    else
+      request(() => store.delete(path));
+  }
+}
+
 function mountLevels() {
+  IDBFS.reconcile = reconcile;
   FS.mkdir(kLevels);
   FS.mount(IDBFS, {}, kLevels);
   addRunDependency("levels");

@@ -2,8 +2,9 @@
 // served from build-web/ on 127.0.0.1, in Debian's chromium, headless: page load to the first
 // frame (median of 5 loads; a frame counts once the canvas holds a pixel that is not black, read
 // at each animation frame the same way on both pages), the bytes transferred were the server to
-// gzip every file, and the renderer's main-thread task time over 20 s without input. Writes the
-// rows for bench/report.py.
+// gzip every file, the renderer's main-thread task time over 20 s without input, and for the
+// editor a click on a cell to the picture showing it (in animation frames and milliseconds, from
+// the page's own clock: see watchClicks). Writes the rows for bench/report.py.
 //   node bench/web/measure.cjs URL ROWS.json
 "use strict";
 
@@ -15,6 +16,11 @@ const puppeteer = require(path.join(__dirname, "../../web/node_modules/puppeteer
 const [url, output] = process.argv.slice(2);
 const kLoads = 5;
 const kIdleSeconds = 20;
+const kClicks = 24;
+// Where the picture's palette button of the third tile type and the grid's cells are (the
+// editor's fixed 800 x 600 layout: 24 columns of 32 x 23 pixels from 16, 11).
+const kPaletteButton = { x: 139, y: 373 };
+const cellCentre = (cell) => ({ x: 16 + (cell % 24) * 32 + 16, y: 11 + Math.floor(cell / 24) * 23 + 11 });
 
 function watchFirstFrame() {
   const poll = () => {
@@ -32,6 +38,93 @@ function watchFirstFrame() {
     requestAnimationFrame(poll);
   };
   requestAnimationFrame(poll);
+}
+
+// Installed before the page's scripts. Every animation frame callback of the page (the editor's
+// loop and SDL's too) goes through requestAnimationFrame, wrapped here to count the frames by
+// their timestamps and to know whether a drawing happens inside one; every drawing of the
+// canvas (putImageData, drawImage) is followed by a read of the watched pixel. After
+// window.watchClick(x, y), the first mousedown names the frame it came in; the first drawing
+// that changes the pixel at x, y gives the frames from the click to the frame that presents it
+// (1: the next animation frame; a drawing outside a frame callback is presented by the frame
+// after) and the time from the event's timestamp to the end of that drawing.
+function watchClicks() {
+  let frames = 0;
+  let lastTime = -1;
+  let inFrame = false;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    if (time !== lastTime) {
+      lastTime = time;
+      frames += 1;
+    }
+    inFrame = true;
+    try {
+      callback(time);
+    } finally {
+      inFrame = false;
+    }
+  });
+  let watch = null;
+  const pixel = (context, x, y) => Array.from(context.getImageData(x, y, 1, 1).data).join();
+  window.watchClick = (x, y) => {
+    const canvas = document.getElementById("canvas");
+    watch = { x, y, before: pixel(canvas.getContext("2d"), x, y), clickFrame: null, clickTime: null };
+    window.clicked = null;
+  };
+  window.addEventListener("mousedown", (event) => {
+    if (watch && watch.clickFrame === null) {
+      watch.clickFrame = frames;
+      watch.clickTime = event.timeStamp;
+    }
+  }, true);
+  const drawn = (context) => {
+    if (!watch || watch.clickFrame === null || context.canvas.id !== "canvas")
+      return;
+    if (pixel(context, watch.x, watch.y) === watch.before)
+      return;
+    window.clicked = { frames: (inFrame ? frames : frames + 1) - watch.clickFrame,
+                       ms: performance.now() - watch.clickTime };
+    watch = null;
+  };
+  for (const name of ["putImageData", "drawImage"]) {
+    const draw = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...values) {
+      const result = draw.apply(this, values);
+      drawn(this);
+      return result;
+    };
+  }
+  requestAnimationFrame(function tick() { requestAnimationFrame(tick); });
+}
+
+// A tile type picked, then kClicks clicks on empty cells one after the other: the median and
+// the largest count of frames, the median time.
+async function measureClicks(browser, address) {
+  const context = await browser.createIncognitoBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.evaluateOnNewDocument(watchFirstFrame);
+  await page.evaluateOnNewDocument(watchClicks);
+  await page.goto(address);
+  await page.waitForFunction(() => window.firstFrame !== undefined && Module.calledRun, { timeout: 60000 });
+  const pause = () => new Promise((wait) => setTimeout(wait, 100));
+  await page.mouse.click(kPaletteButton.x, kPaletteButton.y);
+  await pause();
+  const clicks = [];
+  for (let cell = 48; cell < 48 + kClicks; ++cell) {
+    const { x, y } = cellCentre(cell);
+    await page.evaluate((x, y) => window.watchClick(x, y), x, y);
+    await page.mouse.click(x, y);
+    await page.waitForFunction(() => window.clicked, { timeout: 10000 });
+    clicks.push(await page.evaluate(() => window.clicked));
+    await pause();
+  }
+  await context.close();
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  return { frames: median(clicks.map((click) => click.frames)),
+           mostFrames: Math.max(...clicks.map((click) => click.frames)),
+           ms: median(clicks.map((click) => click.ms)) };
 }
 
 async function measure(browser, address) {
@@ -72,14 +165,19 @@ async function measure(browser, address) {
   const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: "new", args });
   const editor = await measure(browser, url);
   const plain = await measure(browser, new URL("plain/", url).href);
+  const click = await measureClicks(browser, url);
   await browser.close();
   const rows = {
     section: "In the browser",
     method: `Debian's chromium, headless, software drawing; both pages served from build-web/ on ` +
             `127.0.0.1 by Python's static server; first frame: median of ${kLoads} loads in fresh ` +
             `contexts; idle: the renderer's main-thread task time (Performance.getMetrics ` +
-            `TaskDuration) over ${kIdleSeconds} s with no input. The comparison column is the plain ` +
-            `SDL page (bench/web/plain.cpp), built the same way.`,
+            `TaskDuration) over ${kIdleSeconds} s with no input; a click: ${kClicks} clicks on empty ` +
+            `cells with a tile type picked, counted in the page from the mousedown to the first ` +
+            `drawing of the canvas that changes the cell's centre pixel, in animation frames (by ` +
+            `the timestamps of the page's requestAnimationFrame callbacks; 1 is the next frame) ` +
+            `and in ms from the event's timestamp. The comparison column is the plain SDL page ` +
+            `(bench/web/plain.cpp), built the same way.`,
     rows: [
       { figure: "page load to the first frame", value: editor.firstFrame, unit: "ms", digits: 0,
         goal: { at_most: 1.2 * plain.firstFrame }, compare: plain.firstFrame },
@@ -88,6 +186,12 @@ async function measure(browser, address) {
       { figure: `renderer task time over ${kIdleSeconds} s idle`, value: editor.idle * 1000,
         unit: "ms", digits: 1, goal: { at_most: Math.max(plain.idle * 1000, 0.0) },
         compare: plain.idle * 1000 },
+      { figure: "a click on a cell to the frame showing it, median", value: click.frames,
+        unit: "frames", digits: 0, goal: { at_most: 1 } },
+      { figure: "a click on a cell to the frame showing it, most", value: click.mostFrames,
+        unit: "frames", digits: 0, goal: { at_most: 1 } },
+      { figure: "a click on a cell to its picture drawn, median", value: click.ms, unit: "ms",
+        digits: 1 },
     ],
   };
   fs.writeFileSync(output, JSON.stringify(rows, null, 1) + "\n");

@@ -183,8 +183,8 @@ function flow(name) {
 async function main() {
   const browser = await launch();
   try {
-    // The desktop's pictures, flow by flow.
-    for (const { name, steps } of flows) {
+    // The desktop's pictures, flow by flow (the refused store has its own part below).
+    for (const { name, steps } of flows.filter((entry) => entry.name !== "store-refused")) {
       const page = await open(browser);
       await replay(page, steps);
       check(await differingPixels(page, path.join(screens, name + ".ppm"), name) === 0,
@@ -223,6 +223,29 @@ async function main() {
       await replay(page, load);
       check(await differingPixels(page, path.join(work, "painted-page.png"), "reloaded") === 0,
             "after a reload the saved level loads and shows what was painted");
+      await page.browserContext().close();
+    }
+
+    // A full storage (the browser's quota for the page set to 1 byte): the save's store is
+    // refused; the editor says so in its message box, as the desktop shows that box, over the
+    // level still on the screen; after a reload with the browser's own quota again nothing of
+    // that save is in the folder.
+    {
+      const page = await open(browser);
+      const session = await page.target().createCDPSession();
+      await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+      const waitStored = stored(page);
+      await replay(page, flow("store-refused").steps);
+      const result = await waitStored;
+      check(!result.ok && result.reason === "QuotaExceededError",
+            "a save into a full storage is refused (" + (result.ok ? "stored" : result.reason) + ")");
+      await settle(page);
+      check(await differingPixels(page, path.join(screens, "store-refused.ppm"), "store-refused") === 0,
+            "the refused store shows in the editor's message box over the level, as on the desktop");
+      await session.send("Storage.overrideQuotaForOrigin", { origin });
+      await start(page);
+      const left = await page.evaluate(() => FS.readdir("/levels").filter((name) => name !== "." && name !== ".."));
+      check(left.length === 0, "after a reload nothing of the refused save is stored (found: " + left.join(", ") + ")");
       await page.browserContext().close();
     }
 

@@ -147,6 +147,19 @@ TEST_F(WebScreens, Flows) {
         clickAt(commandButton(ui::Command::Load));
         doubleClickAt(listEntry(0));
     });
+    // A save whose store the browser refuses (a full storage): the page puts its message in the
+    // editor's box over the level, which stays as it was.
+    flow("store-refused", [&] {
+        clickAt(centreOf(m_form->palette().button(static_cast<level::TileType>(2))));
+        clickAt(cellPoint(level::CellIndex{40}));
+        clickAt(commandButton(ui::Command::Save));
+        clickAt(centreOf(m_form->filePanel().nameField()));
+        press("KeyA", Key::A, true);
+        typeText("full.pkr");
+        press("Enter", Key::Enter);
+        m_application->showMessage("Level not kept in the browser's storage (QuotaExceededError): "
+                                   "the editor keeps it open");
+    });
     flow("selection", [&] {
         pointAt(cellPoint(level::CellIndex{26}));
         press("KeyM", Key::M);
