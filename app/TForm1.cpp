@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/LevelFolderRule.h"
+#include "app/PageLevel.h"
 #include "app/ProgramFolder.h"
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
@@ -66,6 +67,13 @@ TForm1::TForm1(platform::Application& application)
 
     DXTimer.onTimer = [this] { DXTimerTimer(); };
     application.setIdleHandler(&DXTimer);
+    OfferLevelToPage([this] {
+        return PageLevel{pnl->nameField().text(), level::EncodeLevel(m_levelGrid)};
+    });
+}
+
+TForm1::~TForm1() {
+    OfferLevelToPage({});
 }
 
 void TForm1::FormActivate() {

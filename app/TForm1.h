@@ -33,6 +33,8 @@ inline constexpr char kApplicationTitle[] = "Pelkar_Editor";
 class TForm1 : public platform::MainWindow {
 public:
     explicit TForm1(platform::Application& application);
+    // Takes back the level it offered the page.
+    ~TForm1() override;
 
     // Where the file list points at start; the program's own folder unless a test says otherwise.
     void setProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }

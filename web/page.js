@@ -17,8 +17,8 @@ function say(text) {
   note.textContent = text;
 }
 
-// The last level file the program read or wrote: what "Download level" hands out.
-let currentLevel = null;
+// Where the program writes the level in the editor for "Download level" (app/PageLevelWeb.cpp).
+const kPageLevel = "/tmp/page-level.pkr";
 
 // Storing the folder: one store at a time; a save during a store is stored right after it.
 const storage = {
@@ -143,19 +143,9 @@ function mountLevels() {
   FS.rename = function (from, to) {
     const result = rename.apply(this, arguments);
     to = absolute(to);
-    if (inLevels(to)) {
-      currentLevel = to.slice(kLevels.length + 1);
+    if (inLevels(to))
       storage.store();
-    }
     return result;
-  };
-  const open = FS.open;
-  FS.open = function (path, flags) {
-    const stream = open.apply(this, arguments);
-    path = absolute(path);
-    if (inLevels(path) && /\.pkr$/i.test(path) && !path.slice(kLevels.length + 1).startsWith("."))
-      currentLevel = path.slice(kLevels.length + 1);
-    return stream;
   };
 }
 
@@ -253,12 +243,20 @@ function levelNames() {
                                              FS.isFile(FS.stat(kLevels + "/" + name).mode));
 }
 
+// The level as it is in the editor, unsaved changes included, under the name in its file panel's
+// name field.
 document.getElementById("download").addEventListener("click", () => {
-  if (!currentLevel || !FS.analyzePath(kLevels + "/" + currentLevel).exists) {
-    say("No level loaded or saved yet.");
+  const running = Module.calledRun && !Module.ended;
+  const name = running ? Module.ccall("pelkar_current_level", "string", [], []) : null;
+  if (!name) {
+    say("No level in the editor to download.");
     return;
   }
-  hand(currentLevel, FS.readFile(kLevels + "/" + currentLevel), "application/octet-stream");
+  if (nameRefused(name)) {
+    say(name + " not downloaded: the browser's file system cannot hold that name.");
+    return;
+  }
+  hand(name, FS.readFile(kPageLevel), "application/octet-stream");
 });
 
 document.getElementById("zip").addEventListener("click", () => {

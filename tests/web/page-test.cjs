@@ -280,6 +280,27 @@ async function main() {
             "a 2 MB file is refused with a message and nothing written");
       await drop(page, ".hidden.pkr", alpha);
       check((await levels(page)).join() === before.join(), "a name the folder cannot hold is refused");
+      // The download is the level in the editor: painted over, not saved, it holds the painted
+      // cells, as a save then writes them.
+      await replay(page, flow("painted").steps);
+      const painted = await download(page, "download", path.join(work, "downloads-painted"));
+      const paintedBytes = painted && fs.readFileSync(painted);
+      const waitStored = stored(page);
+      await replay(page, saveSteps("painted.pkr"));
+      await waitStored;
+      const saved = Buffer.from(await page.evaluate(() => Array.from(FS.readFile("/levels/painted.pkr"))));
+      check(painted && path.basename(painted) === "Alpha.pkr" && !paintedBytes.equals(alpha) &&
+            paintedBytes.equals(saved), "an unsaved painted level downloads as a save writes it");
+      // Under the name typed in the Save panel's field, before Enter: a name the browser cannot
+      // hold is refused with the page's message.
+      for (const [name, kept] of [["renamed.pkr", true], [".renamed.pkr", false]]) {
+        await replay(page, saveSteps(name).slice(0, -1));
+        const renamed = await download(page, "download", path.join(work, "downloads-" + name));
+        const note = await page.$eval("#note", (element) => element.textContent);
+        check(kept ? renamed && path.basename(renamed) === name && fs.readFileSync(renamed).equals(saved)
+                   : renamed === null && note.startsWith(name + " not downloaded"),
+              "the download is under the typed name, or refused: " + name);
+      }
       await close(page, true);
     }
 
