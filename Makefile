@@ -81,14 +81,17 @@ SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
 
 all: build
 
+# A download from the archive that breaks off is tried again (three more times, by apt itself),
+# and a package manager busy elsewhere is waited for, up to 15 minutes.
+APT_GET := apt-get -o Acquire::Retries=3 -o DPkg::Lock::Timeout=900
 # Installs those of the given packages that are missing.
 install_missing = missing=$$(for p in $(sort $(1)); do \
     dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
   done); \
   if [ -n "$$missing" ]; then \
     echo "Installing:" $$missing; \
-    $(SUDO) apt-get update -qq && \
-    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+    $(SUDO) $(APT_GET) update -qq && \
+    DEBIAN_FRONTEND=noninteractive $(SUDO) $(APT_GET) install -y -qq --no-install-recommends $$missing; \
   fi
 
 # Brings every installed package of the sets up to the archive's version, as a new machine would
@@ -96,9 +99,9 @@ install_missing = missing=$$(for p in $(sort $(1)); do \
 ALL_PACKAGES = $(sort $(RUN_PACKAGES) $(TEST_PACKAGES) $(PACKAGING_PACKAGES) $(WINDOWS_PACKAGES) \
                       $(BENCH_PACKAGES) $(DIST_PACKAGES) $(WEB_PACKAGES))
 upgrade-packages:
-	$(SUDO) apt-get -o DPkg::Lock::Timeout=900 update -qq
-	DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends \
-	  -o DPkg::Lock::Timeout=900 --only-upgrade $(ALL_PACKAGES)
+	$(SUDO) $(APT_GET) update -qq
+	DEBIAN_FRONTEND=noninteractive $(SUDO) $(APT_GET) install -y -qq --no-install-recommends \
+	  --only-upgrade $(ALL_PACKAGES)
 
 setup:
 	@$(call install_missing,$(RUN_PACKAGES))

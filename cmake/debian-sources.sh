@@ -2,6 +2,9 @@
 # web/third-party.sh), sourced with $sources (where they are unpacked) and $sudo set:
 # use_source_packages makes sure apt knows them, fetch PACKAGE unpacks one and prints its folder.
 
+# A download that breaks off is tried again; a package manager busy elsewhere is waited for.
+apt_get="apt-get -o Acquire::Retries=3 -o DPkg::Lock::Timeout=900"
+
 have_deb_src() {
     grep -qsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
         /etc/apt/sources.list.d/*.sources
@@ -26,7 +29,7 @@ add_deb_src() {
                      { print }'
         fi
     } | $sudo tee "$list" >/dev/null
-    $sudo apt-get update -qq
+    $sudo $apt_get update -qq
 }
 
 # Unpacks a Debian source package into $sources (once) and prints its folder.
@@ -42,7 +45,7 @@ fetch() {
     folder=$sources/$package-$upstream
     if [ ! -d "$folder" ]; then
         mkdir -p "$sources"
-        (cd "$sources" && apt-get source -qq --only-source "$package=$version" >&2)
+        (cd "$sources" && $apt_get source -qq --only-source "$package=$version" >&2)
     fi
     echo "$folder"
 }
@@ -50,6 +53,6 @@ fetch() {
 use_source_packages() {
     if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
         have_deb_src || add_deb_src
-        apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:' || $sudo apt-get update -qq
+        apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:' || $sudo $apt_get update -qq
     fi
 }
