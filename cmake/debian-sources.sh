@@ -1,6 +1,8 @@
 # Debian's source packages for the third-party builds (windows/third-party.sh,
-# web/third-party.sh), sourced with $sources (where they are unpacked) and $sudo set:
-# use_source_packages makes sure apt knows them, fetch PACKAGE unpacks one and prints its folder.
+# web/third-party.sh) and the build of each, sourced with $root, $sources (where they are
+# unpacked), $builds, $prefix, $toolchain, $target (who the build is for), $jobs and $sudo set:
+# use_source_packages makes sure apt knows them, fetch PACKAGE unpacks one and prints its folder,
+# build NAME SOURCE [OPTION]... builds one.
 
 # A download that breaks off is tried again; a package manager busy elsewhere is waited for.
 apt_get="apt-get -o Acquire::Retries=3 -o DPkg::Lock::Timeout=900"
@@ -55,4 +57,40 @@ use_source_packages() {
         have_deb_src || add_deb_src
         apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:' || $sudo $apt_get update -qq
     fi
+}
+
+# Ninja when there is one (make setup installs it), make otherwise.
+if command -v ninja >/dev/null 2>&1; then
+    generator=Ninja
+else
+    generator="Unix Makefiles"
+fi
+
+# Configures, builds and installs one CMake project with $toolchain into $prefix, once: the stamp
+# in the prefix names the source folder and a checksum of the options, of a build recipe of this
+# tree (windows/freetype), of $depends (the options of a library it is built against) and of
+# $compiler (the compiler's version, where the toolchain does not name it). Leaves the options
+# in $built.
+build() {
+    name=$1 source=$2
+    shift 2
+    recipe=
+    case $source in "$root"/*) recipe=$(cksum <"$source/CMakeLists.txt") ;; esac
+    options=$(echo "$* $recipe ${depends:-}${compiler:+ $compiler}" | cksum | cut -d" " -f1)
+    built=$options
+    stamp=$prefix/.built-$name-$(basename "$source")-$options
+    [ -f "$stamp" ] && return 0
+    echo "Building $name for $target"
+    rm -rf "$builds/$name"
+    rm -f "$prefix"/.built-"$name"-*
+    mkdir -p "$builds"
+    cmake -S "$source" -B "$builds/$name" -G "$generator" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$builds/$name.log" 2>&1 ||
+        { cat "$builds/$name.log"; exit 1; }
+    cmake --build "$builds/$name" -j "$jobs" >>"$builds/$name.log" 2>&1 ||
+        { tail -50 "$builds/$name.log"; exit 1; }
+    cmake --install "$builds/$name" >>"$builds/$name.log" 2>&1 ||
+        { tail -50 "$builds/$name.log"; exit 1; }
+    touch "$stamp"
 }

@@ -11,7 +11,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${1:-$root/.cache/web-third-party}
 mkdir -p "$cache"
-cache=$(cd "$cache" && pwd)
+cache=$(cd "$cache" && pwd -P)
 prefix=$cache/prefix
 sources=$cache/source
 builds=$cache/build
@@ -21,40 +21,10 @@ sudo=$([ "$(id -u)" = 0 ] || echo sudo)
 # emcc finds Debian's node modules whatever node is first on the PATH.
 export NODE_PATH=/usr/share/nodejs
 
+target="the browser"
+# The stamps name emcc's version too: its toolchain file is the same for every version.
+compiler=$(emcc --version | head -1)
 . "$root/cmake/debian-sources.sh"
-
-if command -v ninja >/dev/null 2>&1; then
-    generator=Ninja
-else
-    generator="Unix Makefiles"
-fi
-
-# Configures, builds and installs one CMake project with the emscripten toolchain; the stamp
-# names the options, a recipe of this tree and $depends (the options of what it is built
-# against). Leaves the options in $built.
-build() {
-    name=$1 source=$2
-    shift 2
-    recipe=
-    case $source in "$root"/*) recipe=$(cksum <"$source/CMakeLists.txt") ;; esac
-    options=$(echo "$* $recipe ${depends:-} $(emcc --version | head -1)" | cksum | cut -d' ' -f1)
-    built=$options
-    stamp=$prefix/.built-$name-$(basename "$source")-$options
-    [ -f "$stamp" ] && return 0
-    echo "Building $name for the browser"
-    rm -rf "$builds/$name"
-    rm -f "$prefix"/.built-"$name"-*
-    mkdir -p "$builds"
-    cmake -S "$source" -B "$builds/$name" -G "$generator" \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$builds/$name.log" 2>&1 ||
-        { cat "$builds/$name.log"; exit 1; }
-    cmake --build "$builds/$name" -j "$jobs" >>"$builds/$name.log" 2>&1 ||
-        { tail -50 "$builds/$name.log"; exit 1; }
-    cmake --install "$builds/$name" >>"$builds/$name.log" 2>&1 ||
-        { tail -50 "$builds/$name.log"; exit 1; }
-    touch "$stamp"
-}
 
 use_source_packages
 

@@ -12,7 +12,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${1:-$root/.cache/windows-third-party}
 mkdir -p "$cache"
-cache=$(cd "$cache" && pwd)
+cache=$(cd "$cache" && pwd -P)
 prefix=$cache/prefix
 sources=$cache/source
 builds=$cache/build
@@ -20,41 +20,8 @@ toolchain=$root/cmake/mingw-w64.cmake
 jobs=$(nproc 2>/dev/null || echo 2)
 sudo=$([ "$(id -u)" = 0 ] || echo sudo)
 
+target="Windows"
 . "$root/cmake/debian-sources.sh"
-
-# Ninja when there is one (make setup installs it), make otherwise.
-if command -v ninja >/dev/null 2>&1; then
-    generator=Ninja
-else
-    generator="Unix Makefiles"
-fi
-
-# Configures, builds and installs one CMake project with the mingw-w64 toolchain. A build recipe
-# of this tree (windows/freetype) counts among its options, and so does $depends: the options
-# of a library it is built against. Leaves the options in $built.
-build() {
-    name=$1 source=$2
-    shift 2
-    recipe=
-    case $source in "$root"/*) recipe=$(cksum <"$source/CMakeLists.txt") ;; esac
-    options=$(echo "$* $recipe ${depends:-}" | cksum | cut -d' ' -f1)
-    built=$options
-    stamp=$prefix/.built-$name-$(basename "$source")-$options
-    [ -f "$stamp" ] && return 0
-    echo "Building $name for Windows"
-    rm -rf "$builds/$name"
-    rm -f "$prefix"/.built-"$name"-*
-    mkdir -p "$builds"
-    cmake -S "$source" -B "$builds/$name" -G "$generator" \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >"$builds/$name.log" 2>&1 ||
-        { cat "$builds/$name.log"; exit 1; }
-    cmake --build "$builds/$name" -j "$jobs" >>"$builds/$name.log" 2>&1 ||
-        { tail -50 "$builds/$name.log"; exit 1; }
-    cmake --install "$builds/$name" >>"$builds/$name.log" 2>&1 ||
-        { tail -50 "$builds/$name.log"; exit 1; }
-    touch "$stamp"
-}
 
 use_source_packages
 
