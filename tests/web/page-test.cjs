@@ -7,7 +7,7 @@
 const path = require("path");
 const fs = require("fs");
 const os = require("os");
-const { execFileSync } = require("child_process");
+const { execFileSync, spawnSync } = require("child_process");
 const puppeteer = require(path.join(__dirname, "../../web/node_modules/puppeteer-core"));
 
 const [url, screens, levelTool, work] = process.argv.slice(2);
@@ -265,14 +265,17 @@ async function main() {
       check(level && path.basename(level) === "Alpha.pkr" && fs.readFileSync(level).equals(alpha),
             "the loaded level downloads under its name, byte for byte");
       const zip = await download(page, "zip", downloads);
-      let same = Boolean(zip);
-      if (zip) {
+      // unzip -t reads every entry back against its CRC-32 and the central directory.
+      const tested = zip && spawnSync("unzip", ["-t", zip], { encoding: "utf8" });
+      let same = Boolean(zip) && tested.status === 0 && /No errors detected/.test(tested.stdout);
+      if (same) {
         const listed = execFileSync("unzip", ["-Z1", zip]).toString().trim().split("\n").sort();
         same = listed.join(",") === "Alpha.pkr,beta.pkr" &&
                execFileSync("unzip", ["-p", zip, "Alpha.pkr"]).equals(alpha) &&
                execFileSync("unzip", ["-p", zip, "beta.pkr"]).equals(beta);
       }
-      check(same, "the zip holds every level, byte for byte");
+      check(same, "the zip holds every level, byte for byte, and unzip -t finds no error" +
+            (tested && tested.status !== 0 ? ":\n" + tested.stdout + tested.stderr : ""));
       const before = await levels(page);
       await drop(page, "large.pkr", Buffer.alloc(2 * 1024 * 1024));
       check((await levels(page)).join() === before.join() &&
