@@ -35,13 +35,11 @@ WINDOWS_PACKAGES   := g++-mingw-w64-x86-64 libz-mingw-w64-dev ninja-build wine64
 BENCH_PACKAGES     := libbenchmark-dev xvfb x11-utils xdotool strace git tiled
 # The archives' check: each unpacked and driven in a real window.
 DIST_PACKAGES      := xvfb xdotool imagemagick zip unzip
-# The browser build and its tests: Debian's emscripten, its SDL2, SDL2_ttf and FreeType built
-# from the source packages (dpkg-dev unpacks them), npm for the page's zip library and the tests'
-# browser driver, Debian's chromium driven headless, python3's static server, ImageMagick and
-# unzip to read the screenshots and downloads back.
-# Debian's npm only where no npm comes with the installed nodejs (as some repackaged ones do).
-WEB_PACKAGES       := emscripten nodejs dpkg-dev ninja-build chromium python3 imagemagick unzip \
-                      $(if $(shell command -v npm),,npm)
+# The browser build and its tests: Debian's emscripten (and nodejs, which emcc and the tests'
+# own browser driver run on), its SDL2, SDL2_ttf and FreeType built from the source packages
+# (dpkg-dev unpacks them), Debian's chromium driven headless, python3's static server,
+# ImageMagick and unzip to read the screenshots and downloads back.
+WEB_PACKAGES       := emscripten nodejs dpkg-dev ninja-build chromium python3 imagemagick unzip
 
 BUILD    := build
 LEVELS   := levels
@@ -195,19 +193,15 @@ dist: setup-dist build windows web
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix $$(grep -v -- '-web\.zip$$' $(BUILD)/dist-files.txt)
 
 # The editor in the browser (cmake/emscripten.cmake, cmake/WebBuild.cmake): build-web/ holds the
-# page, its .js and .wasm. npm ci installs what web/package-lock.json pins (the zip library the
-# page ships, the tests' browser driver). `make web-run` serves the folder on 127.0.0.1.
+# page, its .js and .wasm. `make web-run` serves the folder on 127.0.0.1.
 web-third-party: setup-web
 	$(WEB_ENV) web/third-party.sh $(WEB_THIRD_PARTY)
 
-web/node_modules/.package-lock.json: web/package-lock.json | setup-web
-	cd web && npm ci --no-audit --no-fund
-
-$(WEB)/CMakeCache.txt: | web-third-party web/node_modules/.package-lock.json
+$(WEB)/CMakeCache.txt: | web-third-party
 	$(WEB_ENV) cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/emscripten.cmake
 
-web: setup-web web-third-party web/node_modules/.package-lock.json $(WEB)/CMakeCache.txt
+web: setup-web web-third-party $(WEB)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
 
 web-run: web

@@ -25,20 +25,12 @@ target_link_options(pelkar-editor PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free)
 
-# The page and what it needs, copied beside the program: the zip library comes from npm
-# (web/package-lock.json pins it; `make web` runs npm ci), shipped with its licence.
-set(fflate ${PROJECT_SOURCE_DIR}/web/node_modules/fflate)
-if(NOT EXISTS ${fflate}/umd/index.js)
-  message(FATAL_ERROR "fflate not found: run npm ci in web/ (make web does)")
-endif()
+# The page (index.html, page.js and its zip writer zip.js), copied beside the program.
+set(web_page_files ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+    ${PROJECT_SOURCE_DIR}/web/zip.js)
 add_custom_target(web_page ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html
-          ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_BINARY_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fflate}/umd/index.js
-          ${PROJECT_BINARY_DIR}/fflate.min.js
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${fflate}/LICENSE
-          ${PROJECT_BINARY_DIR}/fflate-LICENSE.txt
-  DEPENDS ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_page_files} ${PROJECT_BINARY_DIR}
+  DEPENDS ${web_page_files}
   VERBATIM)
 
 # The plain SDL page the benchmarks measure the editor's page beside (bench/web), built the same

@@ -5,7 +5,7 @@
 # The same Windows folder goes into the installer, pelkar-editor-VERSION-setup.exe, built with
 # NSIS from windows/installer.nsi.
 # The web one is a folder any static web server serves as it is: the page, the program's .js
-# and .wasm, the zip library, the licences.
+# and .wasm, the licences.
 #   cmake/make-dist.sh LINUX_BUILD WINDOWS_BUILD OUTPUT_FOLDER [WEB_BUILD]
 # An empty build folder leaves that archive (and for Windows the installer) out. Prints the paths
 # of what it wrote, one a line: the Linux archive, the Windows archive, the installer, the web
@@ -80,8 +80,7 @@ fi
 if [ -n "$web" ]; then
     name=pelkar-editor-$version-web
     start "$name"
-    for file in index.html page.js pelkar-editor.js pelkar-editor.wasm fflate.min.js \
-        fflate-LICENSE.txt; do
+    for file in index.html page.js zip.js pelkar-editor.js pelkar-editor.wasm; do
         cp "$web/$file" "$stage/$name/"
     done
     licences=$stage/$name/licences
@@ -89,7 +88,6 @@ if [ -n "$web" ]; then
     cp "$web_third"/libsdl2-[0-9]*/LICENSE.txt "$licences/SDL2.txt"
     cp "$web_third"/libsdl2-ttf-[0-9]*/LICENSE.txt "$licences/SDL2_ttf.txt"
     cp "$web_third"/freetype-[0-9]*/docs/FTL.TXT "$licences/FreeType.txt"
-    cp "$web/fflate-LICENSE.txt" "$licences/fflate.txt"
     # emscripten's C and C++ libraries and its JavaScript runtime, in the program.
     cp /usr/share/doc/emscripten/copyright "$licences/emscripten.txt"
     rm -f "$out/$name.zip"

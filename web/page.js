@@ -260,10 +260,9 @@ document.getElementById("download").addEventListener("click", () => {
 });
 
 document.getElementById("zip").addEventListener("click", () => {
-  const entries = {};
-  for (const name of levelNames())
-    entries[name] = [FS.readFile(kLevels + "/" + name), { level: 0 }];
-  hand("levels.zip", fflate.zipSync(entries), "application/zip");
+  const files = levelNames().map((name) => ({ name, bytes: FS.readFile(kLevels + "/" + name),
+                                                modified: new Date(FS.stat(kLevels + "/" + name).mtime) }));
+  hand("levels.zip", storedZip(files), "application/zip");
 });
 
 document.getElementById("fullscreen").addEventListener("click", () => {

@@ -11,7 +11,7 @@
 const path = require("path");
 const fs = require("fs");
 const zlib = require("zlib");
-const puppeteer = require(path.join(__dirname, "../../web/node_modules/puppeteer-core"));
+const { Browser } = require(path.join(__dirname, "../../tests/web/browser.cjs"));
 
 const [url, output] = process.argv.slice(2);
 const kLoads = 5;
@@ -101,7 +101,7 @@ function watchClicks() {
 // A tile type picked, then kClicks clicks on empty cells one after the other: the median and
 // the largest count of frames, the median time.
 async function measureClicks(browser, address) {
-  const context = await browser.createIncognitoBrowserContext();
+  const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 800, height: 600 });
   await page.evaluateOnNewDocument(watchFirstFrame);
@@ -131,12 +131,17 @@ async function measure(browser, address) {
   const loads = [];
   let bytes = 0;
   for (let load = 0; load < kLoads; ++load) {
-    const context = await browser.createIncognitoBrowserContext();
+    const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({ width: 800, height: 600 });
     await page.evaluateOnNewDocument(watchFirstFrame);
+    // Every response's body, read once it has all come.
     const bodies = [];
-    page.on("response", (response) => bodies.push(response.buffer().catch(() => Buffer.alloc(0))));
+    page.on("Network.loadingFinished", ({ requestId }) => bodies.push(
+      page.send("Network.getResponseBody", { requestId })
+        .then(({ body, base64Encoded }) => Buffer.from(body, base64Encoded ? "base64" : "utf8"))
+        .catch(() => Buffer.alloc(0))));
+    await page.send("Network.enable");
     await page.goto(address);
     await page.waitForFunction(() => window.firstFrame !== undefined, { timeout: 60000 });
     loads.push(await page.evaluate(() => window.firstFrame));
@@ -144,9 +149,8 @@ async function measure(browser, address) {
       for (const body of await Promise.all(bodies))
         bytes += zlib.gzipSync(body, { level: 9 }).length;
     if (load === kLoads - 1) {
-      const session = await page.target().createCDPSession();
-      await session.send("Performance.enable");
-      const task = async () => (await session.send("Performance.getMetrics")).metrics
+      await page.send("Performance.enable");
+      const task = async () => (await page.send("Performance.getMetrics")).metrics
         .find((metric) => metric.name === "TaskDuration").value;
       const before = await task();
       await new Promise((wait) => setTimeout(wait, kIdleSeconds * 1000));
@@ -162,7 +166,7 @@ async function measure(browser, address) {
   const args = ["--disable-gpu", "--force-color-profile=srgb"];
   if (process.getuid && process.getuid() === 0)
     args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: "new", args });
+  const browser = await Browser.launch({ executablePath: "/usr/bin/chromium", args });
   const editor = await measure(browser, url);
   const plain = await measure(browser, new URL("plain/", url).href);
   const click = await measureClicks(browser, url);

@@ -1,4 +1,4 @@
-// The editor's page in Debian's chromium, headless, driven through puppeteer-core: the pictures
+// The editor's page in Debian's chromium, headless, driven through browser.cjs: the pictures
 // of the desktop editor's flows (web_screens) pixel for pixel, the scale the window size gives,
 // a save kept across a reload, levels in and out, the clipboard, what the page refuses, Exit.
 //   node page-test.cjs URL SCREENS-FOLDER PELKAR-LEVEL WORK-FOLDER
@@ -7,8 +7,8 @@
 const path = require("path");
 const fs = require("fs");
 const os = require("os");
-const { execFileSync } = require("child_process");
-const puppeteer = require(path.join(__dirname, "../../web/node_modules/puppeteer-core"));
+const { execFileSync, spawnSync } = require("child_process");
+const { Browser } = require("./browser.cjs");
 
 const [url, screens, levelTool, work] = process.argv.slice(2);
 const origin = new URL(url).origin;
@@ -29,8 +29,8 @@ async function launch() {
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding"];
   if (process.getuid && process.getuid() === 0)
     args.push("--no-sandbox");
-  return puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: "new", args,
-                            userDataDir: fs.mkdtempSync(path.join(work, "profile-")) });
+  return Browser.launch({ executablePath: "/usr/bin/chromium", args,
+                          userDataDir: fs.mkdtempSync(path.join(work, "profile-")) });
 }
 
 // A page of its own storage (a fresh browser context) at the given window size, the editor
@@ -38,11 +38,9 @@ async function launch() {
 // Downloads are allowed for the browser's own context only: the part that needs them runs there
 // (`shared`), with its folder of levels emptied first.
 async function open(browser, width = 800, height = 600, shared = false) {
-  const context = shared ? browser.defaultBrowserContext() : await browser.createIncognitoBrowserContext();
-  await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
-                                             "clipboard-sanitized-write"]);
+  const context = shared ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+  await context.grantPermissions(origin, ["clipboardReadWrite", "clipboardSanitizedWrite"]);
   const page = await context.newPage();
-  page.on("pageerror", (error) => console.log("page error: " + error.message));
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
   await start(page);
   if (shared) {
@@ -137,8 +135,7 @@ async function differingPixels(page, reference, name) {
 
 async function download(page, button, folder) {
   fs.mkdirSync(folder, { recursive: true });
-  const session = await page.target().createCDPSession();
-  await session.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.send("Page.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
   const before = new Set(fs.readdirSync(folder));
   await page.evaluate((id) => document.getElementById(id).click(), button);
   for (let tries = 0; tries < 100; ++tries) {
@@ -232,8 +229,7 @@ async function main() {
     // that save is in the folder.
     {
       const page = await open(browser);
-      const session = await page.target().createCDPSession();
-      await session.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
+      await page.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 1 });
       const waitStored = stored(page);
       await replay(page, flow("store-refused").steps);
       const result = await waitStored;
@@ -242,7 +238,7 @@ async function main() {
       await settle(page);
       check(await differingPixels(page, path.join(screens, "store-refused.ppm"), "store-refused") === 0,
             "the refused store shows in the editor's message box over the level, as on the desktop");
-      await session.send("Storage.overrideQuotaForOrigin", { origin });
+      await page.send("Storage.overrideQuotaForOrigin", { origin });
       await start(page);
       const left = await page.evaluate(() => FS.readdir("/levels").filter((name) => name !== "." && name !== ".."));
       check(left.length === 0, "after a reload nothing of the refused save is stored (found: " + left.join(", ") + ")");
@@ -265,14 +261,17 @@ async function main() {
       check(level && path.basename(level) === "Alpha.pkr" && fs.readFileSync(level).equals(alpha),
             "the loaded level downloads under its name, byte for byte");
       const zip = await download(page, "zip", downloads);
-      let same = Boolean(zip);
-      if (zip) {
+      // unzip -t reads every entry back against its CRC-32 and the central directory.
+      const tested = zip && spawnSync("unzip", ["-t", zip], { encoding: "utf8" });
+      let same = Boolean(zip) && tested.status === 0 && /No errors detected/.test(tested.stdout);
+      if (same) {
         const listed = execFileSync("unzip", ["-Z1", zip]).toString().trim().split("\n").sort();
         same = listed.join(",") === "Alpha.pkr,beta.pkr" &&
                execFileSync("unzip", ["-p", zip, "Alpha.pkr"]).equals(alpha) &&
                execFileSync("unzip", ["-p", zip, "beta.pkr"]).equals(beta);
       }
-      check(same, "the zip holds every level, byte for byte");
+      check(same, "the zip holds every level, byte for byte, and unzip -t finds no error" +
+            (tested && tested.status !== 0 ? ":\n" + tested.stdout + tested.stderr : ""));
       const before = await levels(page);
       await drop(page, "large.pkr", Buffer.alloc(2 * 1024 * 1024));
       check((await levels(page)).join() === before.join() &&
