@@ -308,9 +308,11 @@ void Display::enterFullScreen() {
     if (choice.mode) {
         // As at start: the window covers the screen of the mode it switches to from its top-left
         // corner, which nothing else sees to without a window manager.
-        const Point origin = DisplayOrigin(displayIndex);
-        SDL_SetWindowSize(window, choice.mode->width, choice.mode->height);
-        SDL_SetWindowPosition(window, origin.x, origin.y);
+        if (PlaceWindowBeforeModeSwitch()) {
+            const Point origin = DisplayOrigin(displayIndex);
+            SDL_SetWindowSize(window, choice.mode->width, choice.mode->height);
+            SDL_SetWindowPosition(window, origin.x, origin.y);
+        }
         entered = EnterChosenFullScreen(window, choice);
     }
     if (!entered)

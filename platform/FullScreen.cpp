@@ -7,4 +7,8 @@ FullScreenWay FullScreenOnFittingDesktop() {
     return FullScreenWay::ExclusiveMode;
 }
 
+bool PlaceWindowBeforeModeSwitch() {
+    return true;
+}
+
 } // namespace platform

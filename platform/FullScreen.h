@@ -1,5 +1,6 @@
 // How this system makes full screen a window that already covers a desktop in the mode the
-// editor wants (the switch the display leaves for after the first frame).
+// editor wants (the switch the display leaves for after the first frame), and whether a window
+// is placed for the mode before the switch.
 #pragma once
 
 namespace platform {
@@ -15,5 +16,12 @@ enum class FullScreenWay {
 };
 
 FullScreenWay FullScreenOnFittingDesktop();
+
+// Whether a window switched to full screen is first given the chosen mode's size at the
+// display's top-left corner. On X11 with no window manager nothing moves it when the mode
+// changes. On Windows the switch places the window itself, and a size and a move asked for
+// first can reach it after the switch: under Wine, once a refused mode switch has made the
+// window full screen over the desktop instead, the window manager's answer to them shrinks it.
+bool PlaceWindowBeforeModeSwitch();
 
 } // namespace platform

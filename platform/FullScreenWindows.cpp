@@ -10,4 +10,8 @@ FullScreenWay FullScreenOnFittingDesktop() {
     return FullScreenWay::DesktopAsItIs;
 }
 
+bool PlaceWindowBeforeModeSwitch() {
+    return false;
+}
+
 } // namespace platform
