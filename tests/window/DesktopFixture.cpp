@@ -86,7 +86,8 @@ void DesktopTest::TearDown() {
     if (HasFailure() && workspace) {
         std::cerr << "editor's standard error:\n"
                   << readWholeFile(workspace->path() / "editor.errors") << "\n"
-                  << "window manager's standard error:\n"
+                  << "window manager's output (openbox's messages go to standard output):\n"
+                  << readWholeFile(workspace->path() / "manager.output")
                   << readWholeFile(workspace->path() / "manager.errors") << "\n";
     }
     editor.reset();
@@ -154,6 +155,7 @@ void DesktopTest::startManager() {
     options.environment = {{"DISPLAY", displayName(displayNumber)},
                            {"HOME", (workspace->path() / "home").string()},
                            {"XDG_CONFIG_HOME", (workspace->path() / "home").string()}};
+    options.outputFile = workspace->path() / "manager.output";
     options.errorFile = workspace->path() / "manager.errors";
     manager.emplace(options);
     ASSERT_TRUE(waitFor([this] {
