@@ -67,15 +67,14 @@ else
 fi
 
 # Configures, builds and installs one CMake project with $toolchain into $prefix, once: the stamp
-# in the prefix names the source folder and a checksum of the options, of a build recipe of this
-# tree (windows/freetype), of $depends (the options of a library it is built against) and of
-# $compiler (the compiler's version, where the toolchain does not name it). Leaves the options
-# in $built.
+# in the prefix names the source folder and a checksum of the options, of the project's
+# CMakeLists.txt (which for windows/freetype is this tree's own recipe), of $depends (the options
+# of a library it is built against) and of $compiler (the compiler's version, where the
+# toolchain does not name it). Leaves the options in $built.
 build() {
     name=$1 source=$2
     shift 2
-    recipe=
-    case $source in "$root"/*) recipe=$(cksum <"$source/CMakeLists.txt") ;; esac
+    recipe=$(cksum <"$source/CMakeLists.txt")
     options=$(echo "$* $recipe ${depends:-}${compiler:+ $compiler}" | cksum | cut -d" " -f1)
     built=$options
     stamp=$prefix/.built-$name-$(basename "$source")-$options
