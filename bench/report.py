@@ -144,10 +144,12 @@ class Row:
 
 
 class Section:
-    def __init__(self, title, rows, method=""):
+    # compare_title heads the comparison column when it holds something other than Tiled.
+    def __init__(self, title, rows, method="", compare_title=None):
         self.title = title
         self.rows = rows
         self.method = method
+        self.compare_title = compare_title
 
 
 def one_refresh_ms(r):
@@ -510,7 +512,7 @@ start to its first frame (the pixel at (16, 11) turns grey); the comparison colu
 second X connection, as a window manager does, one size a refresh from 800x600 to 1600x1200 and
 back, with the editor's loop steps in between; a one-pixel control at the picture's corner counts
 the compositions of the whole screen for each size the window had, and the process's CPU time
-over the drag is given in percent of one core."""),
+over the drag is given in percent of one core.""", compare_title="full screen"),
 
     Section("Command-line tool", [
         Row("check, 10,000 level files", gbench("tool.json", "BM_CheckTenThousandLevels", scale=MS),
@@ -657,7 +659,7 @@ def extra_sections(results):
                 section.rows.extend(rows)
                 break
         else:
-            added.append(Section(title, rows, data.get("method", "")))
+            added.append(Section(title, rows, data.get("method", ""), data.get("compare_title")))
     return added
 
 
@@ -809,7 +811,10 @@ def markdown(results, sections, info):
         out.append("")
         out.append(f"### {section.title}")
         out.append("")
-        out.append("| " + " | ".join(headers) + " |")
+        section_headers = headers
+        if with_compare and section.compare_title:
+            section_headers = headers[:3] + [section.compare_title] + headers[4:]
+        out.append("| " + " | ".join(section_headers) + " |")
         out.append("|" + "---|" * len(headers))
         for cells in lines:
             out.append("| " + " | ".join([cells[0].strip()] + cells[1:]) + " |")
@@ -829,7 +834,10 @@ def console(results, sections, info):
     headers = ["figure", "editor", "goal"] + (["Tiled"] if with_compare else []) + [""]
     rows = []
     for section, lines in table(results, sections, with_compare):
-        rows.append([section.title.upper()] + [""] * (len(headers) - 1))
+        title = section.title.upper()
+        if with_compare and section.compare_title:
+            title += f" (compared: {section.compare_title})"
+        rows.append([title] + [""] * (len(headers) - 1))
         rows.extend([[cell.replace("**", "") for cell in cells] for cells in lines])
     widths = [max(len(r[i]) for r in rows + [headers]) for i in range(len(headers))]
     line = lambda r: "  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip()

@@ -173,6 +173,7 @@ async function measure(browser, address) {
   await browser.close();
   const rows = {
     section: "In the browser",
+    compare_title: "plain SDL page",
     method: `Debian's chromium, headless, software drawing; both pages served from build-web/ on ` +
             `127.0.0.1 by Python's static server; first frame: median of ${kLoads} loads in fresh ` +
             `contexts; idle: the renderer's main-thread task time (Performance.getMetrics ` +
