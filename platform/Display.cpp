@@ -1,10 +1,10 @@
 #include "platform/Display.h"
 
-#include "platform/CursorBitmap.h"
 #include "platform/DisplayCalls.h"
 #include "platform/FailureReport.h"
 #include "platform/FullScreen.h"
 #include "platform/Sdl.h"
+#include "platform/WindowCursor.h"
 
 #include <algorithm>
 #include <array>
@@ -22,9 +22,7 @@ namespace platform {
 struct Display::State {
     WindowPointer window;
     // The arrow cursor asked for, made into an SDL cursor once there is a window.
-    std::optional<CursorBitmap> cursorShape;
-    Point cursorHotSpot;
-    CursorPointer cursor;
+    WindowCursor cursor;
     FullScreenChoice fullScreen;    // as chosen when the window last went full screen
     bool fullScreenPending = false; // switch to full screen after the next present
     // Where the window and its frame were when the window last left the desktop: the frame's
@@ -228,7 +226,7 @@ void Display::open(const std::string& title) {
     m_state->window = std::move(window);
     m_state->fullScreen = choice;
     m_framebuffer.forget();
-    makeCursor();
+    m_state->cursor.show(*m_calls);
 }
 
 void Display::close() {
@@ -338,24 +336,9 @@ void Display::setIcon(const Image& icon) {
 }
 
 void Display::setCursor(const Image& shape, Point hotSpot) {
-    m_state->cursorShape = CursorBitmap::FromImage(shape);
-    m_state->cursorHotSpot = hotSpot;
-    m_state->cursor.reset();
+    m_state->cursor.setShape(shape, hotSpot);
     if (isOpen())
-        makeCursor();
-}
-
-void Display::makeCursor() {
-    if (!m_state->cursorShape)
-        return;
-    if (!m_state->cursor) {
-        m_state->cursor.reset(m_calls->createCursor(*m_state->cursorShape, m_state->cursorHotSpot));
-        if (!m_state->cursor) {
-            ReportFailure(PlatformFailure::Cursor, SDL_GetError());
-            return;
-        }
-    }
-    SDL_SetCursor(m_state->cursor.get());
+        m_state->cursor.show(*m_calls);
 }
 
 PictureMapping Display::mapping() const {

@@ -109,7 +109,6 @@ public:
 private:
     friend class DisplayProbe; // tests and benchmarks read the framebuffer and fail its calls
     struct State;
-    void makeCursor();
     void enterFullScreen();
     void enterWindow();
 

@@ -5,10 +5,9 @@
 // desktop's (platform/Framebuffer.h); SDL maps the page's pointer positions back onto the canvas.
 #include "platform/Display.h"
 
-#include "platform/CursorBitmap.h"
 #include "platform/DisplayCalls.h"
-#include "platform/FailureReport.h"
 #include "platform/Sdl.h"
+#include "platform/WindowCursor.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -29,9 +28,7 @@ std::string ModeFailureMessage() {
 
 struct Display::State {
     WindowPointer window;
-    std::optional<CursorBitmap> cursorShape;
-    Point cursorHotSpot;
-    CursorPointer cursor;
+    WindowCursor cursor;
 };
 
 Display::Display() : m_state(std::make_unique<State>()), m_calls(&DisplayCalls::Sdl()) {}
@@ -54,7 +51,7 @@ void Display::open(const std::string& title) {
         throw std::runtime_error(ModeFailureMessage());
     m_state->window = std::move(window);
     m_framebuffer.forget();
-    makeCursor();
+    m_state->cursor.show(*m_calls);
 }
 
 void Display::close() {
@@ -73,24 +70,9 @@ void Display::enterFullScreen() {}
 void Display::setIcon(const Image&) {}
 
 void Display::setCursor(const Image& shape, Point hotSpot) {
-    m_state->cursorShape = CursorBitmap::FromImage(shape);
-    m_state->cursorHotSpot = hotSpot;
-    m_state->cursor.reset();
+    m_state->cursor.setShape(shape, hotSpot);
     if (isOpen())
-        makeCursor();
-}
-
-void Display::makeCursor() {
-    if (!m_state->cursorShape)
-        return;
-    if (!m_state->cursor) {
-        m_state->cursor.reset(m_calls->createCursor(*m_state->cursorShape, m_state->cursorHotSpot));
-        if (!m_state->cursor) {
-            ReportFailure(PlatformFailure::Cursor, SDL_GetError());
-            return;
-        }
-    }
-    SDL_SetCursor(m_state->cursor.get());
+        m_state->cursor.show(*m_calls);
 }
 
 PictureMapping Display::mapping() const {
