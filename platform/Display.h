@@ -109,6 +109,8 @@ public:
 private:
     friend class DisplayProbe; // tests and benchmarks read the framebuffer and fail its calls
     struct State;
+    // The SDL window, null while closed (each system's display file keeps it in its State).
+    SDL_Window* window() const;
     void enterFullScreen();
     void enterWindow();
 

@@ -79,24 +79,8 @@ PictureMapping Display::mapping() const {
     return PictureMapping::ForWindow(kPictureSize);
 }
 
-std::optional<Point> Display::pointerPosition() const {
-    if (!isOpen() || SDL_GetMouseFocus() != m_state->window.get())
-        return std::nullopt;
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
-    return mapping().toPicture({x, y});
-}
-
-Display::SurfaceState Display::checkSurface() {
-    return m_framebuffer.check(m_state->window.get());
-}
-
-Display::PresentResult Display::present(const Composer& compose, std::span<const Rect> composed,
-                                        std::span<const Rect> shown) {
-    if (!isOpen())
-        return PresentResult::Shown;
-    return m_framebuffer.present(m_state->window.get(), *m_calls, compose, composed, shown);
+SDL_Window* Display::window() const {
+    return m_state->window.get();
 }
 
 void Display::afterFrame() {}
