@@ -238,8 +238,8 @@ Rgb Scaled(const RgbImage& picture, Scale scale, int x, int y) {
             static_cast<std::uint8_t>((blue + area / 2) / area)};
 }
 
-// Where the sheet puts each level (README): a margin of 8 pixels around and between cells; a
-// cell is the level's picture, then the label's line 2 pixels below it, then 2 pixels.
+// Where the sheet puts each level (pelkar-level(1)): a margin of 8 pixels around and between cells;
+// a cell is the level's picture, then the label's line 2 pixels below it, then 2 pixels.
 struct Layout {
     int columns = 0, pictureWidth = 0, pictureHeight = 0, cellHeight = 0;
     int pictureX(int index) const { return 8 + index % columns * (pictureWidth + 8); }
