@@ -1,8 +1,8 @@
 // The Linux file watch: inotify on the file's folder, and an eventfd that wakes the thread to end.
 #include "level/FileWatch.h"
 
-#include "level/FileDescriptor.h"
 #include "level/IoError.h"
+#include "level/UniqueHandle.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
