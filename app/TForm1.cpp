@@ -6,6 +6,7 @@
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "level/LevelTools.h"
+#include "level/PathName.h"
 #include "platform/Clipboard.h"
 
 #include <functional>
@@ -92,10 +93,8 @@ void TForm1::shownEvent() {
     // The surface initialises once, when the window is first shown.
     DXDraw->initialize();
     readProjectFile();
-    if (m_startFile) {
-        const std::u8string name = m_startFile->u8string(); // level names are UTF-8
-        loadLevelNamed(std::string(name.begin(), name.end()));
-    }
+    if (m_startFile)
+        loadLevelNamed(level::NameOfPath(*m_startFile)); // level names are UTF-8
 }
 
 void TForm1::DXDrawInitialize() {

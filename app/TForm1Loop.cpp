@@ -6,6 +6,7 @@
 #include "level/IoError.h"
 #include "level/LevelFile.h"
 #include "level/LevelTools.h"
+#include "level/PathName.h"
 #include "level/ProjectFile.h"
 
 #include <span>
@@ -17,16 +18,6 @@ namespace app {
 namespace {
 
 constexpr platform::Pixel kBlack = 0;
-
-// Level names are UTF-8.
-std::filesystem::path PathOfName(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string NameOfPath(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
 
 } // namespace
 
@@ -80,7 +71,7 @@ void TForm1::takeNews() {
 
 void TForm1::followLevelFile() {
     const std::filesystem::path file =
-        std::filesystem::absolute(PathOfName(pnl->nameField().text()));
+        std::filesystem::absolute(level::PathOfName(pnl->nameField().text()));
     m_levelFile = file;
     m_fileCells = m_levelGrid;
     if (m_watch && m_watch->file() == file && !m_watch->isGone())
@@ -102,7 +93,7 @@ void TForm1::reloadLevelFile() {
     // Read only: opening it for writing would tell the watch of a write again.
     std::vector<unsigned char> bytes;
     try {
-        bytes = level::ReadWholeFile(NameOfPath(*m_levelFile));
+        bytes = level::ReadWholeFile(level::NameOfPath(*m_levelFile));
     } catch (const level::IoError&) {
         return; // gone or not readable now: a later write is reported again
     }

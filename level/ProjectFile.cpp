@@ -2,6 +2,7 @@
 
 #include "level/FileContents.h"
 #include "level/IoError.h"
+#include "level/PathName.h"
 
 #include <charconv>
 #include <system_error>
@@ -237,14 +238,9 @@ private:
     ProjectFile& m_project;
 };
 
-// Paths are UTF-8 on every system, as level file names are.
-std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
 std::string ErrorText(const std::filesystem::path& path, int line, const std::string& reason) {
-    return Utf8(path) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + reason;
+    return NameOfPath(path) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+           reason;
 }
 
 // The file's text, or nullopt for a missing file when `mayBeMissing`.
@@ -252,7 +248,7 @@ std::optional<std::vector<unsigned char>> ReadText(const std::filesystem::path& 
                                                    bool mayBeMissing, FileSystem& fileSystem) {
     std::optional<std::vector<unsigned char>> bytes;
     try {
-        bytes = ReadWholeFileUpTo(Utf8(file), kProjectFileLimit, fileSystem);
+        bytes = ReadWholeFileUpTo(NameOfPath(file), kProjectFileLimit, fileSystem);
     } catch (const IoError& error) {
         if (error.code() == kFileNotFound && mayBeMissing)
             return std::nullopt;
@@ -283,7 +279,7 @@ ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path&
     project.path = path;
     toml::table document;
     try {
-        document = toml::parse(text, Utf8(path));
+        document = toml::parse(text, NameOfPath(path));
     } catch (const toml::parse_error& error) {
         throw ProjectFileError(path, static_cast<int>(error.source().begin.line),
                                std::string(error.description()));
@@ -295,11 +291,11 @@ ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path&
 std::optional<ProjectFile> ReadProjectFile(const std::filesystem::path& folder,
                                            FileSystem& fileSystem) {
     // Joined with '/' on every system, so that messages name it alike.
-    std::u8string name = folder.generic_u8string();
-    if (!name.empty() && !name.ends_with(u8'/'))
-        name += u8'/';
-    name += reinterpret_cast<const char8_t*>(kProjectFileName);
-    const std::filesystem::path file(name);
+    std::string name = GenericNameOfPath(folder);
+    if (!name.empty() && !name.ends_with('/'))
+        name += '/';
+    name += kProjectFileName;
+    const std::filesystem::path file = PathOfName(name);
     const std::optional<std::vector<unsigned char>> bytes = ReadText(file, true, fileSystem);
     if (!bytes)
         return std::nullopt;

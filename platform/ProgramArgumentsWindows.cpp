@@ -3,6 +3,8 @@
 // CommandLineToArgvW) and turned into UTF-8. argv is the fallback should that fail.
 #include "platform/ProgramArguments.h"
 
+#include "level/WindowsSystem.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -18,16 +20,6 @@ struct LocalMemoryRelease {
     void operator()(LPWSTR* memory) const { ::LocalFree(memory); }
 };
 
-std::string Utf8(const wchar_t* text) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string converted(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
-    converted.pop_back(); // the terminating zero
-    return converted;
-}
-
 } // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -41,7 +33,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     }
     std::vector<std::string> arguments;
     for (int index = 1; index < count; ++index)
-        arguments.push_back(Utf8(wide.get()[index]));
+        arguments.push_back(level::Utf8(wide.get()[index], level::InvalidSequences::Replaced));
     return arguments;
 }
 

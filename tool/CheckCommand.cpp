@@ -1,5 +1,6 @@
 // check: whether files are levels, one line per problem; and diff: the cells two levels differ in.
 #include "level/LevelFile.h"
+#include "level/PathName.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/ProjectFiles.h"
@@ -55,7 +56,7 @@ int Check(std::span<const std::string> words) {
         const level::ProjectFile* project =
             namedProject ? &*namedProject : projectFiles.beside(name);
         if (!project) {
-            const std::string folder = NameOf(PathOf(name).parent_path());
+            const std::string folder = level::NameOfPath(level::PathOfName(name).parent_path());
             throw Failure{kTrouble, (folder.empty() ? std::string() : folder + "/") +
                                         level::kProjectFileName + ": no project file beside " +
                                         DisplayName(name)};

@@ -4,6 +4,7 @@
 #include "level/LetterCase.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
+#include "level/PathName.h"
 #include "screen/DXImageList.h"
 #include "screen/GridArea.h"
 #include "tool/CommandLine.h"
@@ -67,13 +68,15 @@ std::vector<std::string> SheetFiles(const std::vector<std::string>& operands) {
     std::vector<std::string> files;
     for (const std::string& operand : operands) {
         std::error_code error;
-        if (operand == kStandardStream || !std::filesystem::is_directory(PathOf(operand), error)) {
+        if (operand == kStandardStream ||
+            !std::filesystem::is_directory(level::PathOfName(operand), error)) {
             files.push_back(operand);
             continue;
         }
         try {
-            for (const std::string& name : level::ListLevelFiles(PathOf(operand)))
-                files.push_back(NameOf(PathOf(operand) / PathOf(name)));
+            for (const std::string& name : level::ListLevelFiles(level::PathOfName(operand)))
+                files.push_back(
+                    level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
         } catch (const level::IoError& failure) {
             throw Failure{kTrouble, operand + ": " + failure.what()};
         }
@@ -118,7 +121,8 @@ void PlacePicture(RgbPicture& sheet, const platform::Bitmap& picture, SheetScale
 }
 
 std::string LabelOf(const std::string& name) {
-    return name == kStandardStream ? DisplayName(name) : NameOf(PathOf(name).filename());
+    return name == kStandardStream ? DisplayName(name)
+                                   : level::NameOfPath(level::PathOfName(name).filename());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "level/FileContents.h"
 #include "level/IoError.h"
 #include "level/LevelFile.h"
+#include "level/PathName.h"
 #include "level/SaveFile.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ std::vector<unsigned char> ReadStandardInput(std::size_t limit) {
     if (std::ferror(stdin))
         throw Failure{kTrouble, "(standard input): read error"};
     return bytes;
-}
-
-// A UTF-8 name as a path, on every system.
-std::filesystem::path PathOf(const std::string& name) {
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
 }
 
 } // namespace
@@ -65,7 +60,8 @@ void RefuseOutputOverInput(const std::string& output, std::span<const std::strin
     for (const std::string& input : inputs) {
         std::error_code error;
         if (input != kStandardStream &&
-            (input == output || std::filesystem::equivalent(PathOf(output), PathOf(input), error)))
+            (input == output || std::filesystem::equivalent(level::PathOfName(output),
+                                                            level::PathOfName(input), error)))
             throw Failure{kTrouble, output + ": is also an input; write the output elsewhere"};
     }
 }

@@ -6,6 +6,7 @@
 #include "app/Playing.h"
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
+#include "level/PathName.h"
 #include "platform/MessageBox.h"
 
 #include <signal.h>
@@ -57,10 +58,6 @@ std::vector<std::string> WordsAfterShell(const std::string& command) {
     return words;
 }
 
-std::filesystem::path Utf8Path(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
 TEST(PlayCommand, PathsReachTheCommandAsTheyAreWhateverTheyHold) {
     struct Row {
         const char* name;
@@ -81,10 +78,11 @@ TEST(PlayCommand, PathsReachTheCommandAsTheyAreWhateverTheyHold) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::optional<std::filesystem::path> file =
-            row.file ? std::optional(Utf8Path(*row.file)) : std::nullopt;
+            row.file ? std::optional(level::PathOfName(*row.file)) : std::nullopt;
         // Braces the command names are its own; others are left as they are.
-        const std::string command = app::ExpandPlayCommand(
-            "printf '%s\\0' {level} --file={file} '{x}' {level}", Utf8Path(row.level), file);
+        const std::string command =
+            app::ExpandPlayCommand("printf '%s\\0' {level} --file={file} '{x}' {level}",
+                                   level::PathOfName(row.level), file);
         EXPECT_EQ(WordsAfterShell(command),
                   (std::vector<std::string>{row.level, "--file=" + row.file.value_or(""), "{x}",
                                             row.level}))
