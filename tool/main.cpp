@@ -105,11 +105,13 @@ int Run(std::span<const std::string> words) {
     if (words.empty())
         throw UsageError{"missing command"};
     const std::map<std::string_view, std::function<int(std::span<const std::string>)>> commands{
-        {"show", Show},     {"from-text", FromText},
-        {"check", Check},   {"diff", Diff},
-        {"render", Render}, {"export", Export},
-        {"import", Import}, {"tiled-extension", TiledExtension},
-        {"sheet", Sheet},   {"stats", Stats}};
+        {"show", Show},         {"from-text", FromText},
+        {"check", Check},       {"diff", Diff},
+        {"render", Render},     {"export", Export},
+        {"import", Import},     {"tiled-extension", TiledExtension},
+        {"sheet", Sheet},       {"stats", Stats},
+        {"merge", Merge},       {"resolve", Resolve},
+        {"git-setup", GitSetup}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};
