@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -453,6 +454,283 @@ TEST_F(ToolMerge, DiffPngLabelsAsTheSheetDoes) {
             for (int x = 0; x < sheet.width(); ++x)
                 differing += !(picture.at(x, y) == sheet.at(x, y));
         EXPECT_EQ(differing, 0) << "the labels and margins below the pictures";
+    }
+}
+
+// ---- under real git ----
+
+// A repository in the test's folder, git run by a shell there with the tool first on the PATH
+// (as the driver and textconv lines name it), no user or system configuration.
+class ToolGit : public ToolMerge {
+protected:
+    void SetUp() override {
+        fs::create_directories(file("repo"));
+        fs::create_directories(file("home"));
+    }
+    CommandResult git(const std::string& script, const std::string& where = "repo") {
+        LaunchOptions options;
+        options.arguments = {"/bin/sh", "-c", script};
+        const char* path = std::getenv("PATH");
+        options.environment = {{"DISPLAY", std::nullopt},
+                               {"PATH", fs::path(kTool).parent_path().string() + ":" +
+                                            (path ? path : "/usr/bin:/bin")},
+                               {"HOME", file("home")},
+                               {"XDG_CONFIG_HOME", std::nullopt},
+                               {"GIT_CONFIG_NOSYSTEM", "1"},
+                               {"GIT_AUTHOR_NAME", "t"},
+                               {"GIT_AUTHOR_EMAIL", "t@example.com"},
+                               {"GIT_COMMITTER_NAME", "t"},
+                               {"GIT_COMMITTER_EMAIL", "t@example.com"},
+                               {"GIT_EDITOR", "true"},
+                               {"LANG", "C"},
+                               {"LC_ALL", "C"}};
+        options.workingFolder = file(where);
+        return window_test::runCommand(options);
+    }
+    // Runs the script and expects it to succeed.
+    void must(const std::string& script) {
+        const CommandResult result = git(script);
+        ASSERT_EQ(result.status, 0) << script << "\n" << result.output << result.errors;
+    }
+    void commitLevel(const std::string& branch, const Cells& cells, const std::string& message) {
+        must("git checkout -q " + branch);
+        write("repo/levels/a.pkr", LevelFile(cells));
+        must("git commit -qam '" + message + "'");
+    }
+};
+
+// git-setup writes the attributes line and the three settings once: the second run says that
+// nothing changed and changes nothing; from a folder inside the work tree it sets up the top.
+TEST_F(ToolGit, GitSetupWritesWhatIsMissingOnceAndSaysWhat) {
+    must("git init -q -b main . && mkdir -p levels && git config diff.pkr.textconv old-show");
+    write("repo/.gitattributes", "*.png binary");
+    const CommandResult first = git("pelkar-level git-setup levels");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const std::string top = fs::canonical(file("repo")).string();
+    EXPECT_EQ(first.output, top +
+                                ": set up for levels (pelkar-level must be on the PATH of whoever "
+                                "runs git):\n  " +
+                                top +
+                                "/.gitattributes: added *.pkr diff=pkr merge=pkr\n"
+                                "  git config diff.pkr.textconv 'pelkar-level show' (was "
+                                "'old-show')\n"
+                                "  git config merge.pkr.name 'pelkar-level: levels merged "
+                                "cell by cell'\n"
+                                "  git config merge.pkr.driver 'pelkar-level merge %O %A %B "
+                                "--path %P'\n");
+    EXPECT_EQ(read("repo/.gitattributes"), "*.png binary\n*.pkr diff=pkr merge=pkr\n");
+    const CommandResult config = git("git config --local --get-regexp 'pkr'");
+    EXPECT_EQ(config.output, "diff.pkr.textconv pelkar-level show\n"
+                             "merge.pkr.name pelkar-level: levels merged cell by cell\n"
+                             "merge.pkr.driver pelkar-level merge %O %A %B --path %P\n");
+    const std::string gitConfig = read("repo/.git/config");
+
+    const CommandResult second = git("pelkar-level git-setup");
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_EQ(second.output, top + ": already set up for levels; nothing changed\n");
+    EXPECT_EQ(read("repo/.gitattributes"), "*.png binary\n*.pkr diff=pkr merge=pkr\n");
+    EXPECT_EQ(read("repo/.git/config"), gitConfig);
+
+    const CommandResult outside = git("pelkar-level git-setup .", "home");
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_TRUE(outside.errors.starts_with("pelkar-level: .: not in a git working tree (fatal: "))
+        << outside.errors;
+}
+
+// Two branches painting the same level: cells apart merge (merge, rebase, cherry-pick) with
+// exit 0 and the exact bytes; a cell both painted differently leaves git in conflict with the
+// level holding ours there and the list naming the cell; check fails while the list is there;
+// resolve --take theirs, git add and git's --continue (or commit) finish it. Alike with values
+// outside 0 to 4.
+TEST_F(ToolGit, MergeRebaseAndCherryPickMergeLevelsCellByCell) {
+    const struct {
+        const char* name;
+        std::int32_t base, ours, other, theirs, more;
+    } valueSets[] = {{"tile types", 1, 2, 3, 4, 2},
+                     {"values outside 0 to 4", 9, -1, INT_MAX, INT_MIN, 100000}};
+    for (const auto& values : valueSets) {
+        SCOPED_TRACE(values.name);
+        fs::remove_all(file("repo"));
+        fs::create_directories(file("repo/levels"));
+        must("git init -q -b main . && pelkar-level git-setup >/dev/null");
+        const Cells base{{0, values.base}, {200, values.base}};
+        write("repo/levels/a.pkr", LevelFile(base));
+        must("git add . && git commit -qm base && git branch left && git branch right && "
+             "git branch clash");
+        Cells left = base, right = base, clash = base;
+        left[0] = values.ours, left[50] = values.other;
+        right[100] = values.theirs, right[263] = values.more;
+        clash[0] = values.theirs, clash[51] = values.more;
+        commitLevel("left", left, "left");
+        commitLevel("right", right, "right");
+        commitLevel("clash", clash, "clash");
+        Cells apart = left;
+        apart[100] = values.theirs, apart[263] = values.more;
+
+        const std::string operations[][2] = {{"merge", "git merge -q --no-edit"},
+                                             {"rebase", "git rebase -q"},
+                                             {"cherry-pick", "git cherry-pick"}};
+        for (const auto& [name, command] : operations) {
+            SCOPED_TRACE(name);
+            must("git checkout -q -B work left");
+            const CommandResult clean = git(command + " right");
+            EXPECT_EQ(clean.status, 0) << clean.output << clean.errors;
+            EXPECT_TRUE(read("repo/levels/a.pkr") == LevelFile(apart));
+            EXPECT_EQ(git("git status --porcelain").output, "");
+
+            must("git checkout -q -B work left");
+            const CommandResult clashing = git(command + " clash");
+            EXPECT_NE(clashing.status, 0) << clashing.output << clashing.errors;
+            EXPECT_EQ(git("git status --porcelain").output,
+                      "UU levels/a.pkr\n?? levels/a.pkr.conflicts\n");
+            // A rebase replays our commit onto theirs: git's "ours" is then the branch rebased
+            // onto.
+            const bool rebase = std::string(name) == "rebase";
+            Cells holding = left, taken = left;
+            holding[51] = values.more, taken[51] = values.more;
+            holding[0] = rebase ? values.theirs : values.ours;
+            taken[0] = rebase ? values.ours : values.theirs;
+            EXPECT_TRUE(read("repo/levels/a.pkr") == LevelFile(holding)) << "holds ours";
+            const std::string line =
+                "row 1, column 1, cell 0: base " + std::to_string(values.base) + ", ours " +
+                std::to_string(holding[0]) + ", theirs " + std::to_string(taken[0]);
+            EXPECT_NE(clashing.errors.find(line + "\n"), std::string::npos) << clashing.errors;
+            EXPECT_EQ(ConflictLines(read("repo/levels/a.pkr.conflicts")),
+                      std::vector<std::string>{line});
+            const CommandResult check = git("pelkar-level check --allow-other levels/a.pkr");
+            EXPECT_EQ(check.status, 1);
+            EXPECT_NE(check.output.find("merge conflicts not resolved"), std::string::npos);
+
+            const CommandResult resolve = git("pelkar-level resolve levels/a.pkr --take theirs");
+            EXPECT_EQ(resolve.status, 0) << resolve.errors;
+            EXPECT_EQ(git("pelkar-level check --allow-other levels/a.pkr").status, 0);
+            const std::string finish = name == std::string("merge") ? "git commit -q --no-edit"
+                                                                    : "git " + name + " --continue";
+            const CommandResult finished = git("git add levels/a.pkr && " + finish);
+            EXPECT_EQ(finished.status, 0) << finished.output << finished.errors;
+            EXPECT_EQ(git("git status --porcelain").output, "");
+            EXPECT_TRUE(git("git cat-file blob HEAD:levels/a.pkr").output == LevelFile(taken));
+        }
+    }
+}
+
+// The textconv: a change of one cell is one changed row in git diff, log -p and show.
+TEST_F(ToolGit, DiffLogAndShowPrintCellRows) {
+    must("git init -q -b main . && pelkar-level git-setup >/dev/null");
+    write("repo/a.pkr", LevelFile({{0, 1}}));
+    must("git add . && git commit -qm one");
+    write("repo/a.pkr", LevelFile({{0, 1}, {30, 9}}));
+    const std::string removed = "-" + std::string(24, '.');
+    const std::string added = "+......{9}" + std::string(17, '.');
+    for (const char* command : {"git diff --no-color",
+                                "git commit -qam two && git log -p -1 "
+                                "--no-color",
+                                "git show --no-color HEAD"}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = git(command);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const std::vector<std::string> lines = Lines(result.output);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), removed), 1) << result.output;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), added), 1) << result.output;
+    }
+}
+
+// The README's difftool line draws diff --png beside the level.
+TEST_F(ToolGit, DifftoolDrawsTheChangedCellsFramed) {
+    must("git init -q -b main . && pelkar-level git-setup >/dev/null && "
+         "git config difftool.pkr.cmd 'pelkar-level diff \"$LOCAL\" \"$REMOTE\" --png "
+         "\"$MERGED.png\"'");
+    fs::create_directories(file("repo/levels"));
+    write("repo/levels/a.pkr", LevelFile({{0, 1}}));
+    must("git add . && git commit -qm one");
+    write("repo/levels/a.pkr", LevelFile({{0, 2}, {5, 3}}));
+    must("git commit -qam two");
+    write("old.pkr", LevelFile({{0, 1}}));
+    write("new.pkr", LevelFile({{0, 2}, {5, 3}}));
+    ASSERT_EQ(run({"diff", "old.pkr", "new.pkr", "--png", "expected.png"}).status, 1);
+    const CommandResult tool = git("cd levels && git difftool -y -t pkr HEAD~1 HEAD");
+    EXPECT_EQ(tool.status, 0) << tool.errors;
+    const RgbImage picture = tool_test::readPng(file("repo/levels/a.pkr.png"));
+    const RgbImage expected = tool_test::readPng(file("expected.png"));
+    ASSERT_EQ(picture.width(), expected.width());
+    ASSERT_EQ(picture.height(), expected.height());
+    int differing = 0;
+    for (int y = 0; y < 8 + 260; ++y) // the pictures; the labels name git's temporary files
+        for (int x = 0; x < picture.width(); ++x)
+            differing += !(picture.at(x, y) == expected.at(x, y));
+    EXPECT_EQ(differing, 0);
+}
+
+// sheet --changed: the levels git lists for the range, each as the range's end has it (the
+// working tree for one revision), labelled by its path; a level the range deleted gets a cell
+// saying so (status 1); what git refuses is status 2.
+TEST_F(ToolGit, SheetChangedDrawsTheLevelsARangeChanged) {
+    must("git init -q -b main .");
+    fs::create_directories(file("repo/levels"));
+    write("repo/levels/a.pkr", LevelFile({{0, 1}}));
+    write("repo/levels/b.pkr", LevelFile({{0, 2}}));
+    write("repo/c.pkr", LevelFile({{0, 3}}));
+    write("repo/notes.txt", "one");
+    must("git add . && git commit -qm one");
+    write("repo/levels/a.pkr", LevelFile({{0, 4}, {30, 1}}));
+    write("repo/c.pkr", LevelFile({{1, 3}}));
+    write("repo/notes.txt", "two");
+    must("git commit -qam two");
+    write("repo/c.pkr", LevelFile({{2, 2}})); // after the range, in the working tree only
+    write("end-levels-a.pkr", LevelFile({{0, 4}, {30, 1}}));
+    write("end-c.pkr", LevelFile({{1, 3}}));
+    write("worktree-c.pkr", LevelFile({{2, 2}}));
+
+    const auto samePictures = [&](const std::string& sheet, const std::string& plain) {
+        const RgbImage got = tool_test::readPng(sheet), want = tool_test::readPng(plain);
+        if (got.width() != want.width() || got.height() != want.height())
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < 260; ++y) // the pictures of the first row; labels differ
+            for (int x = 0; x < got.width(); ++x)
+                differing += !(got.at(x, y + 8) == want.at(x, y + 8));
+        return differing;
+    };
+    const CommandResult range =
+        git("cd levels && pelkar-level sheet --columns=2 --changed HEAD~1..HEAD -o "
+            "../../range.png");
+    EXPECT_EQ(range.status, 0) << range.errors;
+    // git lists paths in byte order: c.pkr, then levels/a.pkr.
+    ASSERT_EQ(
+        run({"sheet", "--columns=2", "end-c.pkr", "end-levels-a.pkr", "-o", "plain.png"}).status,
+        0);
+    EXPECT_EQ(samePictures(file("range.png"), file("plain.png")), 0);
+
+    const CommandResult worktree = git("pelkar-level sheet --changed HEAD -o ../worktree.png");
+    EXPECT_EQ(worktree.status, 0) << worktree.errors;
+    ASSERT_EQ(run({"sheet", "worktree-c.pkr", "-o", "plain.png"}).status, 0);
+    EXPECT_EQ(samePictures(file("worktree.png"), file("plain.png")), 0);
+
+    must("git rm -q levels/b.pkr && git commit -qam three");
+    const CommandResult deleted = git("pelkar-level sheet --changed HEAD~1.. -o ../deleted.png");
+    EXPECT_EQ(deleted.status, 1);
+    EXPECT_EQ(deleted.errors, "pelkar-level: levels/b.pkr: not in HEAD (deleted) (not a level)\n");
+
+    const struct {
+        std::string script;
+        std::string errors;
+    } refusals[] = {
+        {"pelkar-level sheet --changed nosuch..HEAD -o ../x.png", "pelkar-level: sheet --changed "
+                                                                  "nosuch..HEAD: fatal: "},
+        {"pelkar-level sheet --changed HEAD~2..HEAD~1 -o ../x.png",
+         "pelkar-level: HEAD~2..HEAD~1: no level files (.pkr) changed\n"},
+        {"pelkar-level sheet --changed HEAD a.pkr -o ../x.png",
+         "pelkar-level: --changed takes the levels from git: name no FILE or FOLDER\n"},
+        {"cd ../home && pelkar-level sheet --changed HEAD -o ../x.png",
+         "pelkar-level: sheet --changed: fatal: not a git repository"},
+    };
+    must("git commit -q --allow-empty -m empty && git commit -q --allow-empty -m empty");
+    for (const auto& refused : refusals) {
+        SCOPED_TRACE(refused.script);
+        const CommandResult result = git(refused.script);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.errors.starts_with(refused.errors)) << result.errors;
+        EXPECT_FALSE(fs::exists(file("x.png")));
     }
 }
 
