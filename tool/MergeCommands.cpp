@@ -1,6 +1,8 @@
 // merge: three levels merged cell by cell, as git's merge driver runs it (BASE OURS THEIRS, the
 // result into OURS); resolve: a side taken for the cells a merge left in conflict.
+#include "level/IoError.h"
 #include "level/LevelFile.h"
+#include "level/SaveFile.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/LevelMerge.h"
@@ -44,6 +46,26 @@ void Remove(const std::string& name) {
         throw Failure{kTrouble, name + ": " + error.message()};
 }
 
+// git's temporary file of OURS, which the driver's form (--path) writes the result into: git
+// reads it back and writes the level into its store and the work tree itself, then removes it.
+// It is saved as any level is (a temporary file renamed over it) but not synced to the disk,
+// which would buy nothing there and take most of the merge's time.
+struct UnsyncedFileSystem : level::FileSystem {
+    int fsync(int) override { return 0; }
+    void syncFolder(const char*) override {}
+};
+
+void WriteUnsynced(const std::string& name, std::span<const unsigned char> bytes) {
+    try {
+        UnsyncedFileSystem fileSystem;
+        level::SaveFile file(name, fileSystem);
+        file.write(bytes);
+        file.commit();
+    } catch (const level::IoError& error) {
+        throw Failure{kTrouble, name + ": " + error.what()};
+    }
+}
+
 std::vector<unsigned char> Bytes(const level::LevelGrid& grid) {
     const level::LevelFileBytes bytes = level::EncodeLevel(grid);
     return {bytes.begin(), bytes.end()};
@@ -78,8 +100,12 @@ int Merge(std::span<const std::string> given) {
 
     const bool conflictFile = levelName != kStandardStream;
     const std::string conflictName = ConflictFileName(levelName);
+    const bool gitTemporary = path && output == oursName && output != kStandardStream;
     if (result.conflicts.empty()) {
-        WriteOutput(output, Bytes(result.merged));
+        if (gitTemporary)
+            WriteUnsynced(output, Bytes(result.merged));
+        else
+            WriteOutput(output, Bytes(result.merged));
         // A list left by an earlier merge of this level no longer applies.
         if (conflictFile && Exists(conflictName)) {
             Remove(conflictName);
@@ -98,6 +124,9 @@ int Merge(std::span<const std::string> given) {
         report += ConflictLine(conflict, project) + "\n";
     if (output == kStandardStream) {
         WriteStandardOutput(Bytes(result.merged));
+    } else if (gitTemporary) {
+        WriteUnsynced(output, Bytes(result.merged));
+        WriteOutput(conflictName, ConflictFileText(levelName, result.conflicts, project));
     } else {
         OutputFiles files;
         files.add(output, Bytes(result.merged));
