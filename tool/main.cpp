@@ -1,7 +1,8 @@
 // pelkar-level: the level files of the editor from the command line. Shows a level as text and
 // saves text back as a level, checks levels (against the game's rules too), counts their types,
-// lists the cells two levels differ in and draws a level's grid area, or a sheet of many levels,
-// as a PNG file, all without a display: nothing here opens a window or starts any video system.
+// lists the cells two levels differ in, merges levels as git's merge driver and draws a level's
+// grid area, a change, or a sheet of many levels, as a PNG file, all without a display: nothing
+// here opens a window or starts any video system.
 // It also moves levels to and from Tiled's maps and CSV, and installs the extension with which
 // Tiled opens levels. This file reads the command's name and reports how the command ended.
 #include "platform/ProgramArguments.h"
@@ -39,14 +40,35 @@ Commands:
                              broken: FILE: rule N (RULE): what is wrong
   stats [--csv] FILE...      count the cells of each type in each level, as a table
                              or as CSV, the types named by the project file
-  diff A B                   list the cells that differ, one line each:
-                             row R, column C, cell I: OLD -> NEW
+  diff A B [--png OUT.png]   list the cells that differ, one line each:
+                             row R, column C, cell I: OLD -> NEW; with --png
+                             instead draw A and B side by side as render does,
+                             every changed cell framed, the count beneath
+  merge BASE OURS THEIRS [-o OUT] [--path LEVEL]
+                             merge two changes of a level cell by cell, the
+                             result into OURS (or OUT): a cell changed on one
+                             side takes it, alike on both that value, differently
+                             on both is a conflict: OURS keeps its value there,
+                             each is listed on standard error and in
+                             LEVEL.conflicts (LEVEL: --path, else the output);
+                             git's driver form: merge %O %A %B --path %P
+  resolve LEVEL --take ours|theirs [--cell I]...
+                             take one side in the cells listed in
+                             LEVEL.conflicts (all, or those named); the list
+                             is removed when no conflict is left
+  git-setup [REPO]           set a git repository up for levels: the line
+                             '*.pkr diff=pkr merge=pkr' in .gitattributes, and
+                             diff.pkr.textconv and merge.pkr.driver in its config;
+                             only what is missing is written, and said
   render FILE -o OUT.png [--scale N] [--no-grid]
                              draw the 780 x 260 grid area as the editor shows it
   sheet FILE...|FOLDER -o OUT.png [--columns N] [--scale S]
                              draw every level as render does, in name order, in a
                              grid of N columns, each with its file name beneath;
-                             a file that is not a level gets a cell saying why
+                             a file that is not a level gets a cell saying why;
+                             --changed REV|A..B: the levels git lists as changed
+                             (working tree against REV, or B against A), as B has
+                             them, labelled by their paths
   export FILE -o OUT.tmx|OUT.tmj|OUT.csv
                              write the level as a Tiled TMX or JSON map (with its
                              tileset picture pelkar-tiles.png beside it) or as CSV:
@@ -57,8 +79,8 @@ Commands:
                              levels into FOLDER (default: Tiled's extensions folder)
 
 Options:
-  -o, --output=FILE   where from-text, render, export and import write
-                      ('-': standard output for from-text, render, import)
+  -o, --output=FILE   where from-text, render, export, import and merge write
+                      ('-': standard output for from-text, render, import, merge)
       --scale=N       render each pixel as an N x N square (1 to 16; default 1);
                       sheet: 1 to 16, or 1/2 or 1/4 (each pixel the average of
                       a 2 x 2 or 4 x 4 square)
@@ -69,6 +91,9 @@ Options:
       --csv           stats: comma-separated values, a header line first
       --no-grid       render: leave out the grid lines
       --allow-other   check: accept cell values other than 0 to 4
+      --path=LEVEL    merge: the level that BASE, OURS and THEIRS are versions of
+                      (git's temporary files): its conflict file and project file;
+                      OURS is then git's file, saved without syncing the disk
       --help          display this help and exit
       --version       output version information and exit
 
@@ -82,10 +107,19 @@ Project file: pelkar.toml in the levels' folder names the types ([tiles], e.g.
 1 = "brick") and gives the rules ([[rules]]: count = TYPE with min and/or max, or
 reach = { from = TYPE, to = TYPE, through = [TYPE...] }), a TYPE by number or name.
 
-Exit status: 0 success (levels good, or equal); 1 a level that is not good or breaks
-a rule, levels that differ, or text or a file that is not a level (sheet: some files
-were not levels); 2 a usage error, a file that cannot be read or written, or a
-project file that cannot be read (FILE:LINE: reason).
+Levels in git: 'pelkar-level git-setup' in the repository; then git diff, log -p and
+show print cell rows, and merge, rebase and cherry-pick merge levels cell by cell,
+stopping for the cells both sides changed differently: take a side with resolve,
+then git add. check refuses a level while its LEVEL.conflicts exists. Pictures of
+changes: git config difftool.pkr.cmd 'pelkar-level diff "$LOCAL" "$REMOTE" --png
+"$MERGED.png"', then git difftool -t pkr. git-setup and sheet --changed run git,
+which the Windows build of this program does not.
+
+Exit status: 0 success (levels good, or equal, or merged); 1 a level that is not
+good or breaks a rule or has merge conflicts listed, levels that differ, a merge
+with conflicts, or text or a file that is not a level (sheet: some files were not
+levels); 2 a usage error, a file that cannot be read or written or is not a level
+(diff, merge, resolve), or a project file that cannot be read (FILE:LINE: reason).
 )";
 
 int Run(std::span<const std::string> words) {
