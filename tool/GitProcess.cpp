@@ -104,6 +104,9 @@ GitResult RunGit(const std::vector<std::string>& arguments, const std::filesyste
                 result.truncated = true;
         }
     }
+    // Closed before the wait, so that git cannot be left writing into a pipe no one reads.
+    output.closeEnd(0);
+    errors.closeEnd(0);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
