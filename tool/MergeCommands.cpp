@@ -124,6 +124,8 @@ int Merge(std::span<const std::string> given) {
         report += ConflictLine(conflict, project) + "\n";
     if (output == kStandardStream) {
         WriteStandardOutput(Bytes(result.merged));
+        if (conflictFile)
+            WriteOutput(conflictName, ConflictFileText(levelName, result.conflicts, project));
     } else if (gitTemporary) {
         WriteUnsynced(output, Bytes(result.merged));
         WriteOutput(conflictName, ConflictFileText(levelName, result.conflicts, project));
