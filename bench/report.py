@@ -586,6 +586,32 @@ SECTIONS.append(Section("Command-line tool: the game's rules and sheets", [
 1,000 levels to a PNG file, as thumbnails (`--scale 1/4`, 7,300 × 2,800 pixels) and at full size
 (24,000 × 9,000 pixels: 640 MB of pixels to compress)."""))
 
+# --- pelkar-level: levels in git (the merge driver) -------------------------------------------
+SECTIONS.append(Section("Command-line tool: levels in git", [
+    Row("show of one level", gbench("merge.json", "BM_ShowOneLevel", scale=MS), "ms", 2),
+    Row("merge of one level, as git's driver runs it",
+        gbench("merge.json", "BM_MergeOneLevel", scale=MS), "ms", 2),
+    Row("  merge ÷ show", ratio(gbench("merge.json", "BM_MergeOneLevel"),
+                                gbench("merge.json", "BM_ShowOneLevel")), "×", 2,
+        goal=at_most(2.0, "≤ 2×")),
+    Row("merge of one level with -o (saved and synced)",
+        gbench("merge.json", "BM_MergeOneLevelToFile", scale=MS), "ms", 2),
+    Row("git merge of a branch that changed 1,000 levels (both sides)",
+        gbench("merge-git.json", "BM_GitMergeThousandChangedLevels/0", scale=1e-6), "s", 2),
+    Row("  per level", gbench("merge-git.json", "BM_GitMergeThousandChangedLevels/0",
+                              scale=1e-3 / 1000), "ms", 2),
+    Row("  the same merge with the driver `true` (git and its shell alone)",
+        gbench("merge-git.json", "BM_GitMergeThousandChangedLevels/1", scale=1e-6), "s", 2),
+], method="""
+`bench/merge_bench` (wall-clock time, no display) starts `pelkar-level show` of one level and
+`pelkar-level merge` of three levels whose sides changed a cell each, in random order, medians of
+15 repetitions, one whole process per sample: the merge as git's driver line runs it (the result
+into OURS, git's temporary file, with `--path`), and with `-o` to a level file (saved with fsync as
+every output of the tool). Then `git merge` in a repository set up with `git-setup`, of a branch
+that changed all of 1,000 levels that the other branch changed too (other cells), so that git runs
+the driver through its shell once per level; beside it the same merge with the driver `true`,
+what git, its checkout and its shell cost without the tool. Medians of 3."""))
+
 def wine_section(results):
     """The Windows build under Wine beside the Linux build, or one row saying why not."""
     absent = results.keyvalues("wine.txt").get("absent")

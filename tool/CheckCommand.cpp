@@ -3,12 +3,17 @@
 #include "level/PathName.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
+#include "tool/DiffPicture.h"
+#include "tool/LevelMerge.h"
 #include "tool/ProjectFiles.h"
 #include "tool/ToolFiles.h"
+#include "tool/ValueOptions.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace tool {
 
@@ -34,6 +39,13 @@ int Check(std::span<const std::string> words) {
             continue;
         }
         const std::string shown = DisplayName(name) + ": ";
+        // A merge left cells in conflict: the level is not finished until a side is taken.
+        if (std::error_code error; name != kStandardStream &&
+                                   std::filesystem::exists(PathOf(ConflictFileName(name)), error)) {
+            report += shown + "merge conflicts not resolved, listed in " + ConflictFileName(name) +
+                      " ('" + kProgram + " resolve " + name + " --take ours|theirs')\n";
+            status = std::max(status, kFailure);
+        }
         if (bytes.size() != level::kLevelFileSize) {
             report += shown + SizeProblem(bytes.size()) + "\n";
             status = std::max(status, kFailure);
@@ -70,13 +82,25 @@ int Check(std::span<const std::string> words) {
     return status;
 }
 
-int Diff(std::span<const std::string> words) {
+int Diff(std::span<const std::string> given) {
+    std::vector<std::string> words(given.begin(), given.end());
+    const std::optional<std::string> png = TakeValueOption(words, "png");
     const Arguments arguments = Parse(words, {});
     ExpectOperands(arguments, 2, "level file operands: A B");
     if (arguments.operands[0] == kStandardStream && arguments.operands[1] == kStandardStream)
         throw UsageError{"only one of A and B can be standard input"};
     const level::LevelGrid before = ReadLevel(arguments.operands[0], kTrouble);
     const level::LevelGrid after = ReadLevel(arguments.operands[1], kTrouble);
+    // --png: the two side by side, the changed cells framed, instead of the list.
+    if (png) {
+        RefuseOutputOverInput(*png, arguments.operands);
+        const auto label = [](const std::string& name) {
+            return name == kStandardStream ? DisplayName(name) : NameOf(PathOf(name).filename());
+        };
+        WriteOutput(*png, DiffPng(before, after, label(arguments.operands[0]),
+                                  label(arguments.operands[1])));
+        return before == after ? kSuccess : kFailure;
+    }
     std::string report;
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         if (before.cell(cell) != after.cell(cell))

@@ -7,6 +7,7 @@
 #include "level/PathName.h"
 #include "screen/DXImageList.h"
 #include "screen/GridArea.h"
+#include "tool/ChangedLevels.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/LabelFont.h"
@@ -14,10 +15,12 @@
 #include "tool/ProjectFiles.h"
 #include "tool/SheetLayout.h"
 #include "tool/ToolFiles.h"
+#include "tool/ValueOptions.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -127,15 +130,33 @@ std::string LabelOf(const std::string& name) {
 
 } // namespace
 
-int Sheet(std::span<const std::string> words) {
+int Sheet(std::span<const std::string> given) {
+    std::vector<std::string> words(given.begin(), given.end());
+    const std::optional<std::string> changed = TakeValueOption(words, "changed");
     constexpr Option kOptions[] = {Option::Output, Option::Scale, Option::Columns};
     const Arguments arguments = Parse(words, kOptions);
-    if (arguments.operands.empty())
+    if (arguments.operands.empty() && !changed)
         throw UsageError{"missing level file or folder operand"};
+    if (!arguments.operands.empty() && changed)
+        throw UsageError{"--changed takes the levels from git: name no FILE or FOLDER"};
     const std::string& output = RequiredOutput(arguments);
     const SheetScale scale = ParseSheetScale(arguments.scale);
     const std::optional<int> columns = ParseColumns(arguments.columns);
-    const std::vector<std::string> files = SheetFiles(arguments.operands);
+    // The files named, or those git lists as changed (labelled by their paths in the repository).
+    std::function<std::vector<unsigned char>(const std::string&)> read =
+        [](const std::string& name) { return ReadInput(name, kLevelInputLimit); };
+    std::function<std::string(const std::string&)> labelOf = LabelOf;
+    std::vector<std::string> files;
+    if (changed) {
+        ChangedLevels levels = FindChangedLevels(*changed);
+        files = std::move(levels.paths);
+        read = std::move(levels.read);
+        labelOf = [](const std::string& path) { return path; };
+        if (files.empty())
+            throw Failure{kTrouble, *changed + ": no level files (.pkr) changed"};
+    } else {
+        files = SheetFiles(arguments.operands);
+    }
     if (files.empty())
         throw Failure{kTrouble, arguments.operands.front() + ": no level files (.pkr) there"};
 
@@ -163,7 +184,7 @@ int Sheet(std::span<const std::string> words) {
             std::optional<std::string> problem;
             std::vector<unsigned char> bytes;
             try {
-                bytes = ReadInput(name, kLevelInputLimit);
+                bytes = read(name);
                 if (bytes.size() != level::kLevelFileSize)
                     problem = SizeProblem(bytes.size());
             } catch (const Failure& failure) {
@@ -186,7 +207,7 @@ int Sheet(std::span<const std::string> words) {
                 PlacePicture(band, screen::DrawGridArea(catalogue, pictures, grid), scale, at);
             }
             const platform::Point label = layout.labelAt(index);
-            font.draw(band, label.x, label.y - top, layout.pictureWidth(), LabelOf(name),
+            font.draw(band, label.x, label.y - top, layout.pictureWidth(), labelOf(name),
                       kLabelColour);
         }
         const int rows = layout.bandHeight() + (row + 1 == layout.rows() ? kSheetMargin : 0);

@@ -1,7 +1,8 @@
 // pelkar-level: the level files of the editor from the command line. Shows a level as text and
 // saves text back as a level, checks levels (against the game's rules too), counts their types,
-// lists the cells two levels differ in and draws a level's grid area, or a sheet of many levels,
-// as a PNG file, all without a display: nothing here opens a window or starts any video system.
+// lists the cells two levels differ in, merges levels as git's merge driver and draws a level's
+// grid area, a change, or a sheet of many levels, as a PNG file, all without a display: nothing
+// here opens a window or starts any video system.
 // It also moves levels to and from Tiled's maps and CSV, and installs the extension with which
 // Tiled opens levels. This file reads the command's name and reports how the command ended.
 #include "platform/ProgramArguments.h"
@@ -33,7 +34,10 @@ Commands:
   from-text TEXT -o FILE           save the level that TEXT describes
   check FILE...                    check that each FILE is a good level
   stats FILE...                    count the cells of each type
-  diff A B                         list the cells that differ
+  diff A B [--png OUT.png]         list the cells that differ, or draw them framed
+  merge BASE OURS THEIRS           merge two changes of a level cell by cell
+  resolve LEVEL --take ours|theirs take one side in the cells LEVEL.conflicts lists
+  git-setup [REPO]                 set a git repository up to diff and merge levels
   render FILE -o OUT.png           draw the grid area as the editor shows it
   sheet FILE...|FOLDER -o OUT.png  draw many levels into one picture
   export FILE -o OUT               write a Tiled map (.tmx, .tmj) or CSV (.csv)
@@ -41,13 +45,18 @@ Commands:
   tiled-extension [FOLDER]         write the extension with which Tiled opens levels
 
 Options:
-  -o, --output=FILE    where from-text, render, sheet, export and import write
+  -o, --output=FILE    where from-text, render, sheet, export, import and merge write
       --allow-other    check: accept cell values other than 0 to 4
       --rules[=PROJECT]  check: also the rules of the project file
       --csv            stats: comma-separated values
       --scale=N        render, sheet: each pixel an N x N square (sheet: also 1/2, 1/4)
       --no-grid        render: leave out the grid lines
       --columns=N      sheet: levels per row
+      --changed=REV    sheet: the levels git lists as changed since REV (or A..B)
+      --png=OUT.png    diff: draw A and B side by side, the changed cells framed
+      --path=LEVEL     merge: the level git's temporary files are versions of
+      --take=SIDE      resolve: ours or theirs
+      --cell=I         resolve: only this cell (given again for more)
       --help           display this help and exit
       --version        output version information and exit
 
@@ -73,11 +82,13 @@ int Run(std::span<const std::string> words) {
     if (words.empty())
         throw UsageError{"missing command"};
     const std::map<std::string_view, std::function<int(std::span<const std::string>)>> commands{
-        {"show", Show},     {"from-text", FromText},
-        {"check", Check},   {"diff", Diff},
-        {"render", Render}, {"export", Export},
-        {"import", Import}, {"tiled-extension", TiledExtension},
-        {"sheet", Sheet},   {"stats", Stats}};
+        {"show", Show},         {"from-text", FromText},
+        {"check", Check},       {"diff", Diff},
+        {"render", Render},     {"export", Export},
+        {"import", Import},     {"tiled-extension", TiledExtension},
+        {"sheet", Sheet},       {"stats", Stats},
+        {"merge", Merge},       {"resolve", Resolve},
+        {"git-setup", GitSetup}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};
