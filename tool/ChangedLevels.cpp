@@ -1,6 +1,7 @@
 #include "tool/ChangedLevels.h"
 
 #include "level/LetterCase.h"
+#include "level/PathName.h"
 #include "tool/GitProcess.h"
 #include "tool/ProjectFiles.h"
 #include "tool/ToolFiles.h"
@@ -26,7 +27,7 @@ ChangedLevels FindChangedLevels(const std::string& range) {
         throw Failure{kTrouble, "sheet --changed: '" + range + "' is not a revision or range"};
     const std::string top = TopFolder();
     const GitResult listed =
-        RunGit({"diff", "--name-only", "-z", "--no-renames", range, "--"}, PathOf(top));
+        RunGit({"diff", "--name-only", "-z", "--no-renames", range, "--"}, level::PathOfName(top));
     if (listed.status != 0)
         throw Failure{kTrouble, "sheet --changed " + range + ": " + GitProblem(listed)};
     ChangedLevels levels;
@@ -41,7 +42,8 @@ ChangedLevels FindChangedLevels(const std::string& range) {
     const std::size_t dots = range.find("..");
     if (dots == std::string::npos) {
         levels.read = [top](const std::string& path) {
-            return ReadInput(NameOf(PathOf(top) / PathOf(path)), kLevelInputLimit);
+            return ReadInput(level::NameOfPath(level::PathOfName(top) / level::PathOfName(path)),
+                             kLevelInputLimit);
         };
         return levels;
     }
@@ -49,8 +51,8 @@ ChangedLevels FindChangedLevels(const std::string& range) {
     if (end.empty())
         end = "HEAD";
     levels.read = [top, end](const std::string& path) {
-        const GitResult blob =
-            RunGit({"cat-file", "blob", end + ":" + path}, PathOf(top), kLevelInputLimit);
+        const GitResult blob = RunGit({"cat-file", "blob", end + ":" + path},
+                                      level::PathOfName(top), kLevelInputLimit);
         if (blob.status != 0)
             throw Failure{kFailure, path + ": not in " + end + " (deleted)"};
         if (blob.truncated)

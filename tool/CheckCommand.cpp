@@ -40,8 +40,9 @@ int Check(std::span<const std::string> words) {
         }
         const std::string shown = DisplayName(name) + ": ";
         // A merge left cells in conflict: the level is not finished until a side is taken.
-        if (std::error_code error; name != kStandardStream &&
-                                   std::filesystem::exists(PathOf(ConflictFileName(name)), error)) {
+        if (std::error_code error;
+            name != kStandardStream &&
+            std::filesystem::exists(level::PathOfName(ConflictFileName(name)), error)) {
             report += shown + "merge conflicts not resolved, listed in " + ConflictFileName(name) +
                       " ('" + kProgram + " resolve " + name + " --take ours|theirs')\n";
             status = std::max(status, kFailure);
@@ -95,7 +96,8 @@ int Diff(std::span<const std::string> given) {
     if (png) {
         RefuseOutputOverInput(*png, arguments.operands);
         const auto label = [](const std::string& name) {
-            return name == kStandardStream ? DisplayName(name) : NameOf(PathOf(name).filename());
+            return name == kStandardStream ? DisplayName(name)
+                                           : level::NameOfPath(level::PathOfName(name).filename());
         };
         WriteOutput(*png, DiffPng(before, after, label(arguments.operands[0]),
                                   label(arguments.operands[1])));

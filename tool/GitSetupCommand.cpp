@@ -1,6 +1,7 @@
 // git-setup: a repository set up for levels: .gitattributes sends .pkr files through the tool's
 // textconv (git diff, log -p, show print cell rows) and its merge driver (merge, rebase and
 // cherry-pick merge levels cell by cell). Only what is missing is written, and said.
+#include "level/PathName.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/GitProcess.h"
@@ -32,17 +33,17 @@ int GitSetup(std::span<const std::string> words) {
     const std::string repository = arguments.operands.empty() ? "." : arguments.operands[0];
     if (repository.empty() || repository == kStandardStream)
         throw UsageError{"the REPO operand names a folder"};
-    const GitResult top = RunGit({"rev-parse", "--show-toplevel"}, PathOf(repository));
+    const GitResult top = RunGit({"rev-parse", "--show-toplevel"}, level::PathOfName(repository));
     if (top.status != 0 || WithoutLineEnd(top.output).empty())
         throw Failure{kTrouble,
                       repository + ": not in a git working tree (" + GitProblem(top) + ")"};
-    const std::filesystem::path folder = PathOf(WithoutLineEnd(top.output));
+    const std::filesystem::path folder = level::PathOfName(WithoutLineEnd(top.output));
     std::string written;
 
     // .gitattributes: the line added unless it is there.
-    const std::string attributes = NameOf(folder / ".gitattributes");
+    const std::string attributes = level::NameOfPath(folder / ".gitattributes");
     std::string text;
-    if (std::error_code error; std::filesystem::exists(PathOf(attributes), error)) {
+    if (std::error_code error; std::filesystem::exists(level::PathOfName(attributes), error)) {
         const std::vector<unsigned char> bytes = ReadInput(attributes, kTextInputLimit);
         text.assign(bytes.begin(), bytes.end());
     }
@@ -76,10 +77,11 @@ int GitSetup(std::span<const std::string> words) {
                    (current.status == 0 ? " (was '" + WithoutLineEnd(current.output) + "')" : "") +
                    "\n";
     }
-    WriteStandardOutput(written.empty()
-                            ? NameOf(folder) + ": already set up for levels; nothing changed\n"
-                            : NameOf(folder) + ": set up for levels (pelkar-level must be on " +
-                                  "the PATH of whoever runs git):\n" + written);
+    WriteStandardOutput(
+        written.empty()
+            ? level::NameOfPath(folder) + ": already set up for levels; nothing changed\n"
+            : level::NameOfPath(folder) + ": set up for levels (pelkar-level must be on " +
+                  "the PATH of whoever runs git):\n" + written);
     return kSuccess;
 }
 

@@ -2,6 +2,7 @@
 // result into OURS); resolve: a side taken for the cells a merge left in conflict.
 #include "level/IoError.h"
 #include "level/LevelFile.h"
+#include "level/PathName.h"
 #include "level/SaveFile.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
@@ -36,12 +37,12 @@ const level::ProjectFile* NamesBeside(ProjectFiles& projectFiles, const std::str
 
 bool Exists(const std::string& name) {
     std::error_code error;
-    return std::filesystem::exists(PathOf(name), error);
+    return std::filesystem::exists(level::PathOfName(name), error);
 }
 
 void Remove(const std::string& name) {
     std::error_code error;
-    std::filesystem::remove(PathOf(name), error);
+    std::filesystem::remove(level::PathOfName(name), error);
     if (error)
         throw Failure{kTrouble, name + ": " + error.message()};
 }
