@@ -28,7 +28,7 @@ constexpr std::uint32_t kBackground = 0x787878; // the editor's grey
 constexpr std::uint32_t kLabelColour = 0xffffff;
 constexpr std::uint32_t kDamagedColour = 0x800000;
 // The most pixels a sheet may have (three bytes each in memory).
-constexpr std::uint64_t kMaximumPixels = 500'000'000;
+constexpr std::int64_t kMaximumPixels = 500'000'000;
 
 // The scale: "N" for N x N squares, "1/2" and "1/4" for averages of squares.
 SheetScale ParseSheetScale(const std::optional<std::string>& text) {
@@ -75,7 +75,7 @@ std::vector<std::string> SheetFiles(const std::vector<std::string>& operands) {
             for (const std::string& name : level::ListLevelFiles(PathOf(operand)))
                 files.push_back(NameOf(PathOf(operand) / PathOf(name)));
         } catch (const level::IoError& failure) {
-            throw Failure{kTrouble, operand + ": " + failure.what()};
+            throw Failure{kTrouble, DisplayName(operand) + ": " + failure.what()};
         }
     }
     std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
@@ -118,7 +118,7 @@ void PlacePicture(RgbPicture& sheet, const platform::Bitmap& picture, SheetScale
 }
 
 std::string LabelOf(const std::string& name) {
-    return name == kStandardStream ? DisplayName(name) : NameOf(PathOf(name).filename());
+    return DisplayName(name == kStandardStream ? name : NameOf(PathOf(name).filename()));
 }
 
 } // namespace
@@ -133,12 +133,16 @@ int Sheet(std::span<const std::string> words) {
     const std::optional<int> columns = ParseColumns(arguments.columns);
     const std::vector<std::string> files = SheetFiles(arguments.operands);
     if (files.empty())
-        throw Failure{kTrouble, arguments.operands.front() + ": no level files (.pkr) there"};
+        throw Failure{kTrouble,
+                      DisplayName(arguments.operands.front()) + ": no level files (.pkr) there"};
+    // The folders' levels count as inputs as much as the files named.
+    RefuseOutputOverInput(output, files);
 
     const LabelFont font;
     const SheetLayout layout(static_cast<int>(files.size()), scale, font.lineHeight(), columns);
-    if (static_cast<std::uint64_t>(layout.width()) * static_cast<std::uint64_t>(layout.height()) >
-        kMaximumPixels)
+    // Each side alone first: their product may not fit in 64 bits.
+    if (layout.width() > kMaximumPixels || layout.height() > kMaximumPixels ||
+        layout.width() * layout.height() > kMaximumPixels)
         throw Failure{kTrouble, "the sheet would be " + std::to_string(layout.width()) + " x " +
                                     std::to_string(layout.height()) +
                                     " pixels, too large: give a smaller --scale or fewer levels"};
@@ -147,8 +151,9 @@ int Sheet(std::span<const std::string> words) {
     int status = kSuccess;
     // One row of cells at a time, each row's band from the margin above it; the last band also
     // holds the margin below the last row.
-    RgbPngStream png(layout.width(), layout.height());
-    RgbPicture band(layout.width(), layout.bandHeight() + kSheetMargin, kBackground);
+    const int width = static_cast<int>(layout.width());
+    RgbPngStream png(width, static_cast<int>(layout.height()));
+    RgbPicture band(width, layout.bandHeight() + kSheetMargin, kBackground);
     for (int row = 0; row < layout.rows(); ++row) {
         const int top = row * layout.bandHeight();
         band.fill(0, 0, band.width, band.height, kBackground);

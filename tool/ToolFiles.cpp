@@ -4,6 +4,7 @@
 #include "level/IoError.h"
 #include "level/LevelFile.h"
 #include "level/SaveFile.h"
+#include "level/TextExcerpt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +38,7 @@ std::filesystem::path PathOf(const std::string& name) {
 } // namespace
 
 std::string DisplayName(std::string_view name) {
-    return name == kStandardStream ? "(standard input)" : std::string(name);
+    return name == kStandardStream ? "(standard input)" : level::Escaped(name);
 }
 
 std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit) {
@@ -48,9 +49,9 @@ std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit)
         else if (auto read = level::ReadWholeFileUpTo(name, limit))
             bytes = std::move(*read);
         else
-            throw Failure{kTrouble, name + ": too large"};
+            throw Failure{kTrouble, DisplayName(name) + ": too large"};
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     } catch (const std::bad_alloc&) {
         throw Failure{kTrouble, DisplayName(name) + ": out of memory"};
     }
@@ -66,7 +67,8 @@ void RefuseOutputOverInput(const std::string& output, std::span<const std::strin
         std::error_code error;
         if (input != kStandardStream &&
             (input == output || std::filesystem::equivalent(PathOf(output), PathOf(input), error)))
-            throw Failure{kTrouble, output + ": is also an input; write the output elsewhere"};
+            throw Failure{kTrouble,
+                          DisplayName(output) + ": is also an input; write the output elsewhere"};
     }
 }
 
@@ -101,7 +103,7 @@ void WriteOutput(const std::string& name, std::span<const unsigned char> bytes) 
         file.write(bytes);
         file.commit();
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     }
 }
 
@@ -119,7 +121,7 @@ void OutputFiles::add(const std::string& name, std::span<const unsigned char> by
         file->write(bytes);
         m_files.emplace_back(name, std::move(file));
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     }
 }
 
@@ -133,7 +135,7 @@ void OutputFiles::commit() {
         try {
             file->commit();
         } catch (const level::IoError& error) {
-            throw Failure{kTrouble, name + ": " + error.what()};
+            throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
         }
     }
     m_files.clear();
@@ -145,7 +147,7 @@ void WriteLevel(const std::string& name, const level::LevelGrid& grid) {
     try {
         level::SaveLevel(name, grid);
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     }
 }
 
