@@ -122,6 +122,10 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {"BadToml", "play = \"game\n", 1, ""}, // toml++'s own words
     {"BadTomlLater", "[tiles]\n1 = \"brick\"\n2 = = \"x\"\n", 3, ""},
+    // Where toml++ 3.3.0 looks for whitespace beyond ASCII and has no case for the code point
+    // (undefined behaviour that the sanitizer build reports, unless level/CMakeLists.txt mends it).
+    {"LetterAfterTableHeader", "[tiles]\xc3\xa9\n", 1, ""},
+    {"LetterAfterValue", "play = \"x\" \xef\xb7\xbb\n", 1, ""},
     {"UnknownTopKey", "play = \"x\"\nplayer = 1\n", 2, "unknown key 'player'"},
     {"UnknownRuleKey", "[[rules]]\ncount = 1\nmin = 1\nmaximum = 3\n", 4,
      "unknown key 'maximum' in a rule"},
