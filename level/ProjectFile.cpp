@@ -61,18 +61,11 @@ std::string KeyText(const toml::key& key) {
     return "'" + Excerpt(key.str()) + "'";
 }
 
-// The first control character of the text (see Escaped), if it has one.
+// The first control character of the text, escaped, if it has one.
 std::optional<std::string> ControlCharacter(std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const std::string one = Escaped(text.substr(at, 1));
-        if (one.size() > 1 && one[0] == '\\')
-            return one;
-        if (static_cast<unsigned char>(text[at]) == 0xc2 && at + 1 < text.size()) {
-            const std::string two = Escaped(text.substr(at, 2));
-            if (two.size() > 2)
-                return two;
-        }
-    }
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (const std::size_t length = ControlCharacterLength(text, at))
+            return Escaped(text.substr(at, length));
     return std::nullopt;
 }
 

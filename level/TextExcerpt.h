@@ -11,33 +11,40 @@ namespace level {
 
 inline constexpr std::size_t kExcerptLength = 40;
 
+// The length of the control character that starts at `at`: 1 for a C0 one or DEL, 2 for a C1
+// one (its two UTF-8 bytes), 0 when none starts there.
+inline std::size_t ControlCharacterLength(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20 || byte == 0x7f)
+        return 1;
+    const bool c1 = byte == 0xc2 && at + 1 < text.size() &&
+                    (static_cast<unsigned char>(text[at + 1]) & 0xe0) == 0x80;
+    return c1 ? 2 : 0;
+}
+
 // The text with each control character written out: a line break as \n, a carriage return as
-// \r, a tab as \t, any other C0 or C1 control character (DEL among them, C1 as its UTF-8 bytes)
-// as \xNN for each of its bytes. Everything else, backslashes and invalid UTF-8 included, stays as
-// it is.
+// \r, a tab as \t, any other (see ControlCharacterLength) as \xNN for each of its bytes.
+// Everything else, backslashes and invalid UTF-8 included, stays as it is.
 inline std::string Escaped(std::string_view text) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string escaped;
     escaped.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        const bool c1 = byte == 0xc2 && at + 1 < text.size() &&
-                        static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[at + 1]) <= 0x9f;
-        if (byte >= 0x20 && byte != 0x7f && !c1) {
+        const std::size_t length = ControlCharacterLength(text, at);
+        if (length == 0) {
             escaped += text[at];
-        } else if (byte == '\n') {
+        } else if (text[at] == '\n') {
             escaped += "\\n";
-        } else if (byte == '\r') {
+        } else if (text[at] == '\r') {
             escaped += "\\r";
-        } else if (byte == '\t') {
+        } else if (text[at] == '\t') {
             escaped += "\\t";
         } else {
-            for (std::size_t end = at + (c1 ? 2 : 1); at < end; ++at) {
-                const auto part = static_cast<unsigned char>(text[at]);
-                escaped += {'\\', 'x', kDigits[part >> 4], kDigits[part & 0xf]};
+            for (const char part : text.substr(at, length)) {
+                const auto byte = static_cast<unsigned char>(part);
+                escaped += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xf]};
             }
-            --at;
+            at += length - 1;
         }
     }
     return escaped;

@@ -538,8 +538,9 @@ TEST_F(ToolGameOnPosix, NamesReachTheTerminalEscapedAndShort) {
         SCOPED_TRACE(c.name);
         const CommandResult result = run(c.arguments);
         EXPECT_EQ(result.status, c.status);
-        if (c.output != "*")
+        if (c.output != "*") {
             EXPECT_EQ(result.output, c.output);
+        }
         EXPECT_EQ(result.errors, c.errors);
     }
 }
