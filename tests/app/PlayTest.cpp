@@ -349,6 +349,39 @@ TEST_F(Playing, ThePlayCommandComesFromTheProjectFileUnlessTheCommandLineGivesOn
     EXPECT_EQ(boxText(), platform::MessageBoxText(app::kNoPlayCommandMessage));
 }
 
+// A project file that quotes much in its message: the box holds 40 bytes of it and fits the
+// screen (a box of kilobytes of key once drew outside the screen's pixels and ended the editor).
+TEST_F(Playing, AProjectFileThatCannotBeReadGetsABoxThatFitsTheScreen) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"unknown key of 3 KB", std::string(3000, 'k') + " = 1\n",
+         "unknown key '" + std::string(40, 'k') + "\u2026'"},
+        {"unknown key of 20 KB", std::string(20000, 'W') + " = 1\n",
+         "unknown key '" + std::string(40, 'W') + "\u2026'"},
+        {"tile name of 3 KB given twice",
+         "[tiles]\n1 = \"" + std::string(3000, 'W') + "\"\n2 = \"" + std::string(3000, 'W') +
+             "\"\n",
+         "have the same name \"" + std::string(40, 'W') + "\u2026\""},
+        {"key with escape codes", "\"\\u001b[2J\\n\" = 1\n", "unknown key '\\x1b[2J\\n'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(m_folder / "pelkar.toml", c.text);
+        restart();
+        const platform::MessageBox* box = m_application->messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->text().find(c.quoted), std::string::npos) << box->text().substr(0, 200);
+        EXPECT_LE(box->text().size(), 300u);
+        EXPECT_GE(box->bounds().y, 0);
+        EXPECT_LE(box->bounds().bottom(), platform::kPictureSize.height);
+        key(Key::Enter);
+        EXPECT_EQ(m_application->messageBox(), nullptr);
+    }
+}
+
 // How another program writes the level file.
 enum class Write { RenamedIntoPlace, InPlace };
 
