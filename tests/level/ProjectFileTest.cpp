@@ -319,7 +319,10 @@ TEST(ProjectFile, FilesThatCannotBeReadHaveNoLine) {
     }
     // Just at the limit is read.
     std::filesystem::remove_all(file);
-    Write(file, "#" + std::string(kProjectFileLimit - 2, 'x') + "\n");
+    std::string atTheLimit(kProjectFileLimit, 'x');
+    atTheLimit.front() = '#';
+    atTheLimit.back() = '\n';
+    Write(file, atTheLimit);
     EXPECT_TRUE(ReadProjectFile(folder.path()).has_value());
 }
 
