@@ -2,9 +2,9 @@
 // the message loop.
 #include "app/CommandLine.h"
 #include "app/TForm1.h"
-#include "platform/Application.h"
+#include "application/Application.h"
 #include "platform/FailureReport.h"
-#include "platform/ProgramArguments.h"
+#include "arguments/ProgramArguments.h"
 
 #include <cstdio>
 #include <exception>

@@ -7,7 +7,7 @@
 #include "TemporaryFolder.h"
 #include "app/TForm1.h"
 #include "level/LevelGrid.h"
-#include "platform/Application.h"
+#include "application/Application.h"
 
 #include <filesystem>
 #include <memory>

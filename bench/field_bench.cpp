@@ -3,10 +3,10 @@
 // alone. Each has to stay well within one frame (16.7 ms at 60 Hz). SDL's dummy video driver is
 // enough: the field paints into memory.
 #include "platform/Event.h"
-#include "platform/LineEdit.h"
-#include "platform/Pixels.h"
+#include "toolkit/LineEdit.h"
+#include "pixels/Pixels.h"
 #include "platform/Sdl.h"
-#include "platform/Window.h"
+#include "toolkit/Window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 // each over the number of names.
 #include "EditorSession.h"
 
-#include "platform/Application.h"
+#include "application/Application.h"
 #include "ui/CommandPanel.h"
 
 #include <benchmark/benchmark.h>

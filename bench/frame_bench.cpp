@@ -10,7 +10,7 @@
 #include "EditorSession.h"
 
 #include "level/LevelGrid.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 #include "screen/Tiles.h"
 
 #include <benchmark/benchmark.h>

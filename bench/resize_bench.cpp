@@ -6,7 +6,7 @@
 // without a window manager, so that every size asked for is the size the window gets; the sizes
 // are asked for by a connection of their own, as a window manager's would be.
 #include "EditorSession.h"
-#include "platform/Control.h"
+#include "toolkit/Control.h"
 #include "platform/SdlEvents.h"
 
 #include <SDL.h>

@@ -4,7 +4,7 @@
 //
 //   startup_steps [starts]      (default 10, after one untimed warm-up start)
 #include "app/TForm1.h"
-#include "platform/Application.h"
+#include "application/Application.h"
 
 #include <algorithm>
 #include <array>

@@ -26,9 +26,9 @@
 
 #include "platform/DisplayMode.h"
 #include "platform/Framebuffer.h"
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/Pixels.h"
+#include "pixels/Geometry.h"
+#include "pixels/Image.h"
+#include "pixels/Pixels.h"
 
 #include <functional>
 #include <memory>

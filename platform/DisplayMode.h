@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/FullScreen.h"
-#include "platform/Geometry.h"
+#include "pixels/Geometry.h"
 
 #include <optional>
 #include <span>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/CoverageCache.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 
 #include <memory>
 #include <span>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/DisplayMode.h"
-#include "platform/Geometry.h"
-#include "platform/Pixels.h"
+#include "pixels/Geometry.h"
+#include "pixels/Pixels.h"
 
 #include <cstdint>
 #include <functional>

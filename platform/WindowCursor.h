@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/CursorBitmap.h"
-#include "platform/Geometry.h"
+#include "pixels/Geometry.h"
 #include "platform/Sdl.h"
 
 #include <optional>

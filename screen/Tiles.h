@@ -4,10 +4,10 @@
 #pragma once
 
 #include "level/LevelGrid.h"
-#include "platform/Geometry.h"
-#include "screen/DXDraw.h"
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "pixels/Geometry.h"
+#include "screen/Canvas.h"
+#include "drawing/PictureCatalogue.h"
+#include "drawing/GridArea.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 // render: the level's grid area as the editor shows it, as a PNG file.
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "drawing/PictureCatalogue.h"
+#include "drawing/GridArea.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/PngFile.h"

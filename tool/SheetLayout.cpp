@@ -1,6 +1,6 @@
 #include "tool/SheetLayout.h"
 
-#include "screen/GridArea.h"
+#include "drawing/GridArea.h"
 
 #include <algorithm>
 #include <cmath>

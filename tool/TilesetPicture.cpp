@@ -1,7 +1,7 @@
 #include "tool/TilesetPicture.h"
 
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "drawing/PictureCatalogue.h"
+#include "drawing/GridArea.h"
 #include "tool/MapFormats.h"
 #include "tool/PngFile.h"
 

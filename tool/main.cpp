@@ -4,7 +4,7 @@
 // as a PNG file, all without a display: nothing here opens a window or starts any video system.
 // It also moves levels to and from Tiled's maps and CSV, and installs the extension with which
 // Tiled opens levels. This file reads the command's name and reports how the command ended.
-#include "platform/ProgramArguments.h"
+#include "arguments/ProgramArguments.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/StandardStreams.h"

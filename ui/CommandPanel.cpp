@@ -1,6 +1,6 @@
 #include "ui/CommandPanel.h"
 
-#include "screen/DXImageList.h"
+#include "drawing/PictureCatalogue.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
 #include "ui/FilePanel.h"
 
 #include "level/LevelFolder.h"
-#include "screen/DXImageList.h"
+#include "drawing/PictureCatalogue.h"
 
 #include <system_error>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Display.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 
 #include <functional>
 #include <memory>

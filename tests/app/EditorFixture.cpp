@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "level/LevelFile.h"
-#include "platform/Image.h"
+#include "pixels/Image.h"
 
 #include <cstdlib>
 #include <fstream>

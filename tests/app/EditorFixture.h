@@ -5,8 +5,8 @@
 #include "TemporaryFolder.h"
 #include "app/TForm1.h"
 #include "level/LevelGrid.h"
-#include "platform/Application.h"
-#include "platform/Pixels.h"
+#include "application/Application.h"
+#include "pixels/Pixels.h"
 
 #include <gtest/gtest.h>
 

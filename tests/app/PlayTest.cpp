@@ -6,7 +6,7 @@
 #include "app/Playing.h"
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
-#include "platform/MessageBox.h"
+#include "toolkit/MessageBox.h"
 
 #include <signal.h>
 

@@ -1,7 +1,7 @@
 // Start-up: the window's activation steps, the surface, the frame loop and its overlay.
 #include "EditorFixture.h"
 
-#include "platform/Picture.h"
+#include "toolkit/Picture.h"
 
 #include <new>
 

@@ -8,7 +8,7 @@
 
 #include "level/LevelFile.h"
 #include "level/LevelGrid.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 #include "ui/CommandPanel.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // Writes its arguments, as UTF-8 and each followed by "|", on one line of standard error: what a
 // game started by the play command would be given.
-#include "platform/ProgramArguments.h"
+#include "arguments/ProgramArguments.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,48 @@
+// Windows: the C runtime's argv is in the ANSI code page, which cannot hold every name, so the
+// arguments are read from the UTF-16 command line (GetCommandLineW, split by
+// CommandLineToArgvW) and turned into UTF-8. argv is the fallback should that fail.
+#include "arguments/ProgramArguments.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct LocalMemoryRelease {
+    void operator()(LPWSTR* memory) const { ::LocalFree(memory); }
+};
+
+std::string Utf8(const wchar_t* text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+    converted.pop_back(); // the terminating zero
+    return converted;
+}
+
+} // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    int count = 0;
+    const std::unique_ptr<LPWSTR, LocalMemoryRelease> wide(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (!wide) {
+        std::fprintf(stderr, "The command line cannot be read (error %lu)\n", ::GetLastError());
+        return argc < 1 ? std::vector<std::string>()
+                        : std::vector<std::string>(argv + 1, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    for (int index = 1; index < count; ++index)
+        arguments.push_back(Utf8(wide.get()[index]));
+    return arguments;
+}
+
+} // namespace platform

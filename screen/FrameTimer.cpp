@@ -1,0 +1,10 @@
+#include "screen/FrameTimer.h"
+
+namespace screen {
+
+void DXTimer::idle() {
+    if (onTimer)
+        onTimer();
+}
+
+} // namespace screen
