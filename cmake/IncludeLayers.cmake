@@ -23,6 +23,7 @@ set(layers
 # The folders whose code may include SDL's headers: the system seam, and the loop that pumps
 # SDL's events into the toolkit.
 set(sdl_folders platform application)
+list(JOIN sdl_folders " and " sdl_folder_names)
 
 if(NOT SOURCE_DIR)
   get_filename_component(SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -50,7 +51,7 @@ foreach(folder IN LISTS folders)
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*[<\"](SDL[A-Za-z_0-9]*\\.h)"
              AND NOT folder IN_LIST sdl_folders)
-        list(APPEND faults "${name}: only ${sdl_folders} may include SDL (${line})")
+        list(APPEND faults "${name}: only ${sdl_folder_names} may include SDL (${line})")
       endif()
     endforeach()
   endforeach()
