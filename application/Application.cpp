@@ -55,7 +55,7 @@ Application::Application(std::string title)
 
 Application::~Application() = default;
 
-void Application::start(MainWindow& window) {
+void Application::start(TopLevelWindow& window) {
     m_window = &window;
     m_router.setWindow(&window);
     window.setInvalidationHandler([this](Rect area) { invalidate(area); });
@@ -67,7 +67,7 @@ void Application::start(MainWindow& window) {
     invalidate(); // nothing has been shown yet
 }
 
-int Application::run(MainWindow& window) {
+int Application::run(TopLevelWindow& window) {
     start(window);
     if (!m_display.isOpen() && !m_quitting) {
         // Nothing can ever be shown: the failure has been reported; end rather than linger.

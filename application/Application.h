@@ -8,9 +8,9 @@
 
 #include "platform/Display.h"
 #include "platform/Event.h"
-#include "toolkit/EventRouter.h"
 #include "platform/FramePacing.h"
 #include "platform/HangUp.h"
+#include "toolkit/EventRouter.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/MessageBoxQueue.h"
 #include "toolkit/Redraw.h"
@@ -30,7 +30,7 @@ class SdlSession;
 // The root window of the program, told when it is first activated and when it has been shown,
 // and of every pointer motion while no message box is shown. Its control coordinates are the
 // screen's.
-class MainWindow : public Window {
+class TopLevelWindow : public Window {
 public:
     virtual void activateEvent() {}
     virtual void shownEvent() {}
@@ -65,9 +65,9 @@ public:
     Display& display() { return m_display; }
 
     // First activation and show of the window, then the message loop until quit().
-    int run(MainWindow& window);
+    int run(TopLevelWindow& window);
     // The start-up steps without the loop: activation, then the shown event.
-    void start(MainWindow& window);
+    void start(TopLevelWindow& window);
     // Ends the program at once: no further event is handled.
     void quit(ExitStatus status = ExitStatus::Success);
     bool isQuitting() const { return m_quitting; }
@@ -130,7 +130,7 @@ private:
     std::unique_ptr<SdlSession> m_sdl;
     HangUpAsTerminate m_hangUp;
     Display m_display;
-    MainWindow* m_window = nullptr;
+    TopLevelWindow* m_window = nullptr;
     IdleHandler* m_idleHandler = nullptr;
     MessageBoxQueue m_messageBoxes;
     EventRouter m_router;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace screen {
+namespace drawing {
 
-TilePictures::TilePictures(const DXImageList& catalogue) {
+TilePictures::TilePictures(const PictureCatalogue& catalogue) {
     for (level::TileType type = 0; type < level::kTileTypeCount; ++type)
         m_pictures[type] = &catalogue.find("typ" + std::to_string(type));
 }
@@ -22,16 +22,16 @@ std::optional<TileDrawing> TileDrawingFor(const TilePictures& pictures, level::T
     return TileDrawing{picture, {origin.x, origin.y}};
 }
 
-platform::Bitmap DrawGridArea(const DXImageList& catalogue, const TilePictures& pictures,
+platform::Bitmap DrawGridArea(const PictureCatalogue& catalogue, const TilePictures& pictures,
                               const level::LevelGrid& grid, GridLines lines) {
     platform::Bitmap area(kGridAreaSize.width, kGridAreaSize.height, 0);
     const platform::PixelTarget target = area.target();
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
-        if (const auto drawing = TileDrawingFor(pictures, grid.cell(cell), cell))
-            drawing->picture->draw(target, drawing->at);
+        if (const auto tile = TileDrawingFor(pictures, grid.cell(cell), cell))
+            tile->picture->draw(target, tile->at);
     if (lines == GridLines::Shown)
         catalogue.find(kGridOverlayName).draw(target, kGridOverlayOrigin);
     return area;
 }
 
-} // namespace screen
+} // namespace drawing

@@ -3,17 +3,17 @@
 // bitmap of its own. Nothing here needs a display, so programs without a window can draw it too.
 #pragma once
 
+#include "drawing/PictureCatalogue.h"
 #include "level/LevelGrid.h"
 #include "pixels/Geometry.h"
 #include "pixels/Image.h"
 #include "pixels/Pixels.h"
-#include "drawing/PictureCatalogue.h"
 
 #include <array>
 #include <optional>
 #include <string_view>
 
-namespace screen {
+namespace drawing {
 
 // The grid lines: a colour-keyed picture of the catalogue, drawn at this point on every frame.
 inline constexpr std::string_view kGridOverlayName = "cells";
@@ -23,7 +23,7 @@ inline constexpr platform::Size kGridAreaSize{level::kClickAreaRight, level::kCl
 // The pictures of tile types 0 to 4, looked up once.
 class TilePictures {
 public:
-    explicit TilePictures(const DXImageList& catalogue);
+    explicit TilePictures(const PictureCatalogue& catalogue);
     // nullptr for a value that is not a tile type.
     const platform::Image* forType(level::TileType type) const;
 
@@ -45,7 +45,7 @@ enum class GridLines { Shown, Hidden };
 
 // The grid area as the editor shows the level after loading it: black, every cell's picture, and
 // the grid overlay over them (or, with GridLines::Hidden, the cells alone).
-platform::Bitmap DrawGridArea(const DXImageList& catalogue, const TilePictures& pictures,
+platform::Bitmap DrawGridArea(const PictureCatalogue& catalogue, const TilePictures& pictures,
                               const level::LevelGrid& grid, GridLines lines = GridLines::Shown);
 
-} // namespace screen
+} // namespace drawing

@@ -6,7 +6,7 @@
 #include <array>
 #include <stdexcept>
 
-namespace screen {
+namespace drawing {
 
 namespace {
 
@@ -37,18 +37,18 @@ platform::Image LoadBuiltInPicture(std::string_view fileName, platform::Transpar
     return platform::Image::FromBmp(bytes, transparency, key);
 }
 
-DXImageList::DXImageList() {
+PictureCatalogue::PictureCatalogue() {
     m_entries.reserve(kCatalogue.size());
     for (const CatalogueRow& row : kCatalogue)
         m_entries.push_back(
             {row.name, LoadBuiltInPicture(std::string(row.name) + ".bmp", row.transparency)});
 }
 
-const platform::Image& DXImageList::find(std::string_view name) const {
+const platform::Image& PictureCatalogue::find(std::string_view name) const {
     for (const CatalogueEntry& entry : m_entries)
         if (level::EqualIgnoringCase(entry.name, name))
             return entry.image;
     throw std::runtime_error("Image '" + std::string(name) + "' not found");
 }
 
-} // namespace screen
+} // namespace drawing

@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-namespace screen {
+namespace drawing {
 
 struct CatalogueEntry {
     std::string name;
     platform::Image image;
 };
 
-class DXImageList {
+class PictureCatalogue {
 public:
-    DXImageList(); // decodes every picture of the catalogue
+    PictureCatalogue(); // decodes every picture of the catalogue
 
     // Lookup ignores letter case; a name not in the catalogue throws "Image '<name>' not found".
     const platform::Image& find(std::string_view name) const;
@@ -34,4 +34,4 @@ LoadBuiltInPicture(std::string_view fileName,
                    platform::Transparency transparency = platform::Transparency::Opaque,
                    platform::Rgb key = {});
 
-} // namespace screen
+} // namespace drawing

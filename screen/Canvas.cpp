@@ -2,9 +2,9 @@
 
 namespace screen {
 
-DXDraw::DXDraw(platform::Application& application) : m_application(application) {}
+Canvas::Canvas(platform::Application& application) : m_application(application) {}
 
-void DXDraw::initialize() {
+void Canvas::initialize() {
     if (m_initialized || m_initializing)
         return;
     m_initializing = true;
@@ -27,39 +27,39 @@ void DXDraw::initialize() {
         onInitialize();
 }
 
-void DXDraw::finalize() {
+void Canvas::finalize() {
     m_initialized = false;
     m_application.display().close();
 }
 
-bool DXDraw::canDraw() const {
+bool Canvas::canDraw() const {
     return m_initialized && !m_initializing && m_application.display().isOpen();
 }
 
-void DXDraw::fill(platform::Pixel colour) {
+void Canvas::fill(platform::Pixel colour) {
     m_back.fill(colour);
     m_drawnOn = true;
     invalidate();
 }
 
-void DXDraw::fill(platform::Pixel colour, platform::Rect area) {
+void Canvas::fill(platform::Pixel colour, platform::Rect area) {
     const platform::Rect filled = area.intersected(m_back.target().bounds());
     platform::FillRect(m_back.target(), filled, colour);
     m_drawnOn = m_drawnOn || !filled.isEmpty();
     invalidate(area);
 }
 
-void DXDraw::draw(const platform::Image& picture, platform::Point at) {
+void Canvas::draw(const platform::Image& picture, platform::Point at) {
     m_drawnOn = true;
     invalidate(picture.draw(m_back.target(), at));
 }
 
-void DXDraw::present() {
+void Canvas::present() {
     if (canDraw())
         m_application.present();
 }
 
-void DXDraw::paint(const platform::PixelTarget& target, platform::Point origin,
+void Canvas::paint(const platform::PixelTarget& target, platform::Point origin,
                    platform::Rect clip) const {
     platform::CopyBitmap(target, origin, m_back, clip);
 }

@@ -1,21 +1,21 @@
-// The drawing surface: an 800 x 600 RGB565 back surface that all drawing goes to and that keeps
-// its contents from frame to frame (it is the editor's canvas), shown full screen. Coordinates
-// are screen pixels; in full screen the surface covers the screen from (0, 0). Every drawing
-// invalidates only the pixels it changed (toolkit/Redraw.h).
+// The canvas: an 800 x 600 RGB565 back surface that all drawing goes to and that keeps its
+// contents from frame to frame, shown full screen. Coordinates are screen pixels; in full screen
+// the surface covers the screen from (0, 0). Every drawing invalidates only the pixels it changed
+// (toolkit/Redraw.h).
 #pragma once
 
 #include "application/Application.h"
-#include "toolkit/Control.h"
 #include "pixels/Image.h"
 #include "pixels/Pixels.h"
+#include "toolkit/Control.h"
 
 #include <functional>
 
 namespace screen {
 
-class DXDraw : public platform::Control {
+class Canvas : public platform::Control {
 public:
-    explicit DXDraw(platform::Application& application);
+    explicit Canvas(platform::Application& application);
 
     // Brings the surface up once: the display switches to full screen, the back surface starts
     // black, then onInitialize runs. Throws when the display cannot be switched.

@@ -2,7 +2,7 @@
 
 namespace screen {
 
-void DXTimer::idle() {
+void FrameTimer::idle() {
     if (onTimer)
         onTimer();
 }

@@ -8,7 +8,7 @@
 
 namespace screen {
 
-class DXTimer : public platform::IdleHandler {
+class FrameTimer : public platform::IdleHandler {
 public:
     enum class State { Disabled, Enabled };
 

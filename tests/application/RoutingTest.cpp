@@ -49,7 +49,7 @@ class Routing : public testing::Test {
 protected:
     Application application{"Pelkar_Editor"};
     DisplayProbe probe{application.display()};
-    MainWindow window;
+    TopLevelWindow window;
     Recorder* bottom = nullptr;
     Recorder* top = nullptr;
 

@@ -13,7 +13,7 @@ namespace {
 
 // A main window that counts the wakes it is told of, on which thread, and ends the loop at the
 // third.
-class WokenWindow : public MainWindow {
+class WokenWindow : public TopLevelWindow {
 public:
     explicit WokenWindow(Application& application) : m_application(application) {}
     void wakeEvent() override {

@@ -28,7 +28,7 @@ TEST(PictureCatalogue, HoldsEveryPictureWithItsSizeFormatAndTransparency) {
         {"typ3", 31, 22, 24, Transparency::Opaque},
         {"typ4", 31, 22, 24, Transparency::Opaque},
     };
-    const screen::DXImageList catalogue;
+    const drawing::PictureCatalogue catalogue;
     ASSERT_EQ(catalogue.entries().size(), std::size(rows));
     for (const Row& row : rows) {
         const platform::Image& image = catalogue.find(row.name);
@@ -44,7 +44,7 @@ TEST(PictureCatalogue, HoldsEveryPictureWithItsSizeFormatAndTransparency) {
 }
 
 TEST(PictureCatalogue, LookupIgnoresLetterCaseAndNamesTheMissingPicture) {
-    const screen::DXImageList catalogue;
+    const drawing::PictureCatalogue catalogue;
     EXPECT_EQ(&catalogue.find("Author"), &catalogue.find("author"));
     EXPECT_EQ(&catalogue.find("TYP3"), &catalogue.find("typ3"));
     struct Row {

@@ -16,9 +16,9 @@ namespace {
 class CanvasTest : public testing::Test {
 protected:
     platform::Application application{"Pelkar_Editor"};
-    screen::DXDraw surface{application};
-    screen::DXImageList catalogue;
-    screen::TilePictures pictures{catalogue};
+    screen::Canvas surface{application};
+    drawing::PictureCatalogue catalogue;
+    drawing::TilePictures pictures{catalogue};
 };
 
 TEST_F(CanvasTest, CannotDrawUntilInitialisedAndThenStartsBlack) {
@@ -70,7 +70,7 @@ TEST_F(CanvasTest, TilesLandOnTheirCellOriginsAndOtherValuesDrawNothing) {
 TEST_F(CanvasTest, ATargetKeepingItsPixelsAlwaysHoldsWhatAFreshCompositionGives) {
     platform::Window root;
     root.setSize(platform::kPictureSize);
-    screen::DXDraw& canvas = root.addChild<screen::DXDraw>(application);
+    screen::Canvas& canvas = root.addChild<screen::Canvas>(application);
     canvas.setSize(platform::kPictureSize);
     platform::Control& panel = root.addChild<platform::Control>();
     panel.setFillColour(platform::Rgb565(0, 255, 0));

@@ -23,11 +23,11 @@
 //   back in its place with no press pending, and Escape closes every message box left open.
 #include "StressSupport.h"
 
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "application/Application.h"
 #include "level/LevelFile.h"
 #include "level/LevelGrid.h"
 #include "level/LevelText.h"
-#include "application/Application.h"
 #include "platform/Clipboard.h"
 #include "platform/Event.h"
 #include "toolkit/LineEdit.h"
@@ -379,7 +379,7 @@ private:
     fs::path m_program; // the editor's program folder; "../" names land in the scratch folder
 
     std::unique_ptr<platform::Application> m_application;
-    std::unique_ptr<app::TForm1> m_form;
+    std::unique_ptr<app::MainWindow> m_mainWindow;
 
     CellValues m_cellValues;
     std::set<TileType> m_movable;          // for the event being delivered: see CellValues::change
@@ -444,19 +444,19 @@ void RandomRun::seedFolder() {
 
 void RandomRun::startEditor() {
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
-    m_form = std::make_unique<app::TForm1>(*m_application);
-    m_form->setProgramFolder(m_program / "");
+    m_mainWindow = std::make_unique<app::MainWindow>(*m_application);
+    m_mainWindow->setProgramFolder(m_program / "");
     // Where PlaceTile reads the pointer: mostly where the last event left it, sometimes moved
     // on since the press, sometimes not over the picture at all.
     m_application->setPointerReader([this] { return pointerNow(); });
-    m_application->start(*m_form);
+    m_application->start(*m_mainWindow);
     m_buttonsDown = 0;
     m_gesture.clear();
     ++m_counts["editor starts"];
 }
 
 void RandomRun::stopEditor() {
-    m_form.reset();
+    m_mainWindow.reset();
     m_application.reset();
 }
 
@@ -482,7 +482,7 @@ void RandomRun::deliver(const Event& event) {
     m_recent.push_back(Describe(event));
     if (m_recent.size() > 40)
         m_recent.pop_front();
-    const level::LevelGrid gridBefore = m_form->levelGrid();
+    const level::LevelGrid gridBefore = m_mainWindow->levelGrid();
     const platform::MessageBox* boxBefore = m_application->messageBox();
     const Change kind = IsUndoOrRedo(event)                                 ? Change::UndoOrRedo
                         : std::holds_alternative<platform::KeyEvent>(event) ? Change::Key
@@ -499,10 +499,10 @@ void RandomRun::deliver(const Event& event) {
         } catch (const level::LevelTextError&) {
         }
     }
-    const bool savingByEnter = std::holds_alternative<platform::KeyEvent>(event) &&
-                               std::get<platform::KeyEvent>(event).key == Key::Enter &&
-                               boxBefore == nullptr &&
-                               m_form->focusedControl() == &m_form->filePanel().nameField();
+    const bool savingByEnter =
+        std::holds_alternative<platform::KeyEvent>(event) &&
+        std::get<platform::KeyEvent>(event).key == Key::Enter && boxBefore == nullptr &&
+        m_mainWindow->focusedControl() == &m_mainWindow->filePanel().nameField();
     m_application->deliver(event);
     ++m_delivered;
     // What the run reached, printed at the end.
@@ -511,23 +511,23 @@ void RandomRun::deliver(const Event& event) {
     const platform::MessageBox* box = m_application->messageBox();
     if (box != nullptr && box != boxBefore)
         ++m_messages[box->text()];
-    if (const std::size_t length = m_form->filePanel().nameField().text().size();
+    if (const std::size_t length = m_mainWindow->filePanel().nameField().text().size();
         length > platform::LineEdit::MaximumLength)
         report("after an event: name field",
                {"the name field holds " + std::to_string(length) + " bytes"});
-    if (kind == Change::UndoOrRedo && !(gridBefore == m_form->levelGrid()))
+    if (kind == Change::UndoOrRedo && !(gridBefore == m_mainWindow->levelGrid()))
         ++m_counts["undos and redos that changed the level"];
     if (report("after an event: level grid", gridProblems(gridBefore, kind))) {
         int changed = 0;
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
-            changed += gridBefore.cell(cell) != m_form->levelGrid().cell(cell) ? 1 : 0;
+            changed += gridBefore.cell(cell) != m_mainWindow->levelGrid().cell(cell) ? 1 : 0;
         if (changed > 1)
             ++m_counts["loads and News (events changing several cells)"];
     }
 }
 
 void RandomRun::idlePass() {
-    const level::LevelGrid gridBefore = m_form->levelGrid();
+    const level::LevelGrid gridBefore = m_mainWindow->levelGrid();
     m_application->idlePass();
     report("after an idle pass: level grid", gridProblems(gridBefore));
 }
@@ -549,7 +549,7 @@ Point RandomRun::inside(Rect area) {
 }
 
 Point RandomRun::listRow() {
-    platform::ListBox& list = m_form->filePanel().files();
+    platform::ListBox& list = m_mainWindow->filePanel().files();
     const Rect area = ScreenRect(list);
     const int rows = std::max(1, static_cast<int>(list.items().size()) - list.topIndex());
     const int row = uniform(0, std::min(rows, list.pageSize() + 1));
@@ -558,7 +558,7 @@ Point RandomRun::listRow() {
 }
 
 Point RandomRun::somewhere() {
-    ui::FilePanel& panel = m_form->filePanel();
+    ui::FilePanel& panel = m_mainWindow->filePanel();
     const bool panelOpen = panel.isVisible();
     const platform::MessageBox* box = m_application->messageBox();
     const int roll = uniform(0, 999);
@@ -567,13 +567,14 @@ Point RandomRun::somewhere() {
     if (roll < 300) // the grid and just past its edges
         return {uniform(0, 799), chance(0.85) ? uniform(0, 259) : uniform(250, 280)};
     if (roll < 450)
-        return inside(ScreenRect(m_form->palette().button(uniform(0, level::kTileTypeCount - 1))));
+        return inside(
+            ScreenRect(m_mainWindow->tilePalette().button(uniform(0, level::kTileTypeCount - 1))));
     if (roll < 599) {
         const ui::Command commands[] = {ui::Command::New, ui::Command::Load, ui::Command::Save};
-        return inside(ScreenRect(m_form->commands().button(commands[uniform(0, 2)])));
+        return inside(ScreenRect(m_mainWindow->commandPanel().button(commands[uniform(0, 2)])));
     }
     if (roll < 600) // Exit, rarely: the run goes on with a fresh editor
-        return inside(ScreenRect(m_form->commands().button(ui::Command::Exit)));
+        return inside(ScreenRect(m_mainWindow->commandPanel().button(ui::Command::Exit)));
     if (roll < (panelOpen ? 750 : 650))
         return chance(0.7) ? listRow() : inside(ScreenRect(panel.files()));
     if (roll < (panelOpen ? 820 : 680))
@@ -690,7 +691,7 @@ bool RandomRun::savingStaysInside() {
                                  ", not the program folder " + m_program.string()});
         return false;
     }
-    return nameIsSafe(m_form->filePanel().nameField().text());
+    return nameIsSafe(m_mainWindow->filePanel().nameField().text());
 }
 
 bool RandomRun::nameIsSafe(const std::string& name) const {
@@ -713,8 +714,8 @@ bool RandomRun::nameIsSafe(const std::string& name) const {
 }
 
 void RandomRun::noteSaveTarget() {
-    const std::string& name = m_form->filePanel().nameField().text();
-    if (m_form->filePanel().state() == ui::PanelState::OpenForSaving &&
+    const std::string& name = m_mainWindow->filePanel().nameField().text();
+    if (m_mainWindow->filePanel().state() == ui::PanelState::OpenForSaving &&
         m_application->messageBox() == nullptr)
         m_mayHaveSaved = true;
     if (name.empty())
@@ -730,12 +731,12 @@ std::vector<Event> RandomRun::click(Point at) {
 }
 
 std::vector<Event> RandomRun::gestureStep(Gesture step) {
-    ui::FilePanel& panel = m_form->filePanel();
+    ui::FilePanel& panel = m_mainWindow->filePanel();
     switch (step) {
     case Gesture::PressLoad:
-        return click(inside(ScreenRect(m_form->commands().button(ui::Command::Load))));
+        return click(inside(ScreenRect(m_mainWindow->commandPanel().button(ui::Command::Load))));
     case Gesture::PressSave:
-        return click(inside(ScreenRect(m_form->commands().button(ui::Command::Save))));
+        return click(inside(ScreenRect(m_mainWindow->commandPanel().button(ui::Command::Save))));
     case Gesture::PressField:
         return click(inside(ScreenRect(panel.nameField())));
     case Gesture::SelectAll:
@@ -814,7 +815,8 @@ std::vector<Event> RandomRun::nextEvents() {
     if (roll < 450) { // a double-click, mostly on an entry of the list
         if ((m_buttonsDown & Bit(MouseButton::Left)) != 0 || !fieldSafe)
             return {release(MouseButton::Left, somewhere())};
-        const Point at = m_form->filePanel().isVisible() && chance(0.7) ? listRow() : somewhere();
+        const Point at =
+            m_mainWindow->filePanel().isVisible() && chance(0.7) ? listRow() : somewhere();
         noteSaveTarget();
         return {press(MouseButton::Left, at), release(MouseButton::Left, at),
                 press(MouseButton::Left, at, 2), release(MouseButton::Left, at)};
@@ -827,7 +829,7 @@ std::vector<Event> RandomRun::nextEvents() {
     }
     if (roll < 640) {
         const Point at =
-            chance(0.7) ? inside(ScreenRect(m_form->filePanel().files())) : somewhere();
+            chance(0.7) ? inside(ScreenRect(m_mainWindow->filePanel().files())) : somewhere();
         return {platform::WheelEvent{at, uniform(-4, 4)}};
     }
     if (roll < 840) {
@@ -854,7 +856,7 @@ std::vector<Event> RandomRun::nextEvents() {
 
 std::vector<std::string> RandomRun::gridProblems(const level::LevelGrid& before, Change kind) {
     std::vector<std::string> problems;
-    const level::LevelGrid& grid = m_form->levelGrid();
+    const level::LevelGrid& grid = m_mainWindow->levelGrid();
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         if (!m_cellValues.change(static_cast<std::size_t>(cell), before.cell(cell), grid.cell(cell),
                                  kind, m_movable))
@@ -935,14 +937,14 @@ std::vector<std::string> RandomRun::folderProblems() {
 
 std::vector<std::string> RandomRun::buttonProblems() const {
     std::vector<std::pair<std::string, const ui::PictureButton*>> buttons = {
-        {"New", &m_form->commands().button(ui::Command::New)},
-        {"Load", &m_form->commands().button(ui::Command::Load)},
-        {"Save", &m_form->commands().button(ui::Command::Save)},
-        {"Exit", &m_form->commands().button(ui::Command::Exit)},
-        {"close", &m_form->filePanel().closeButton()},
+        {"New", &m_mainWindow->commandPanel().button(ui::Command::New)},
+        {"Load", &m_mainWindow->commandPanel().button(ui::Command::Load)},
+        {"Save", &m_mainWindow->commandPanel().button(ui::Command::Save)},
+        {"Exit", &m_mainWindow->commandPanel().button(ui::Command::Exit)},
+        {"close", &m_mainWindow->filePanel().closeButton()},
     };
     for (TileType type = 0; type < level::kTileTypeCount; ++type)
-        buttons.emplace_back("typ" + std::to_string(type), &m_form->palette().button(type));
+        buttons.emplace_back("typ" + std::to_string(type), &m_mainWindow->tilePalette().button(type));
     std::vector<std::string> problems;
     for (const auto& [name, button] : buttons) {
         const Point at = button->position();
@@ -961,7 +963,7 @@ std::vector<std::string> RandomRun::closeBoxWithAKey() {
     static const std::vector<std::pair<Key, std::string>> keys = {
         {Key::Space, " "}, {Key::Enter, ""}, {Key::Escape, ""}};
     const auto& [key, typed] = pick(keys);
-    const platform::LineEdit& field = m_form->filePanel().nameField();
+    const platform::LineEdit& field = m_mainWindow->filePanel().nameField();
     const std::string textBefore = field.text();
     const std::size_t caretBefore = field.caretPosition();
     ++m_counts["message boxes closed by a key that types"];

@@ -496,7 +496,8 @@ TEST_F(LineEditTest, ClickInALongTextFindsTheNearestBoundaryOfTheVisibleLetters)
     while (longName.size() < LineEdit::MaximumLength)
         longName += "Wide_ilé€-";
     // Stray continuation bytes make the font count letters otherwise than the field.
-    const std::string strayBytes = "x" + std::string(300, '\x80') + "yz" + std::string(40, 'w');
+    const std::string strayBytes =
+        std::string("x") + std::string(300, '\x80') + "yz" + std::string(40, 'w');
     for (const std::string& text : {longName, strayBytes}) {
         field.setText(text);
         field.setCaretPosition(text.size());

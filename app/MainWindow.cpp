@@ -1,4 +1,4 @@
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include "app/LevelFolderRule.h"
 #include "app/PageLevel.h"
@@ -22,75 +22,77 @@ constexpr platform::Pixel kBlack = 0;
 
 } // namespace
 
-TForm1::TForm1(platform::Application& application)
+MainWindow::MainWindow(platform::Application& application)
     : m_application(application),
-      m_cursorPicture(screen::LoadBuiltInPicture("cursor.bmp", platform::Transparency::ColourKeyed,
-                                                 {255, 0, 255})),
-      m_iconPicture(screen::LoadBuiltInPicture("icon.bmp")),
+      m_cursorPicture(drawing::LoadBuiltInPicture("cursor.bmp", platform::Transparency::ColourKeyed,
+                                                  {255, 0, 255})),
+      m_iconPicture(drawing::LoadBuiltInPicture("icon.bmp")),
       m_programFolder(LevelFolder(ProgramFolder())) {
     setSize(kDesignedClientArea);
 
-    DXDraw = &addChild<screen::DXDraw>(application);
-    DXDraw->setSize(kDesignedClientArea);
-    DXDraw->onInitialize = [this] { DXDrawInitialize(); };
-    DXDraw->onMouseDown = [this](const platform::MouseButtonEvent& event) {
-        DXDrawMouseDown(event);
-    };
+    m_canvas = &addChild<screen::Canvas>(application);
+    m_canvas->setSize(kDesignedClientArea);
+    m_canvas->onInitialize = [this] { startDrawing(); };
+    m_canvas->onMouseDown = [this](const platform::MouseButtonEvent& event) { paintCell(event); };
 
     // Over the canvas and under the panels, which never reach the grid.
     m_selectionFrame = &addChild<ui::SelectionFrame>();
-    pnl = &addChild<ui::FilePanel>();
-    pnl2 = &addChild<ui::TilePalette>();
-    pnl3 = &addChild<ui::CommandPanel>();
+    m_filePanel = &addChild<ui::FilePanel>();
+    m_tilePalette = &addChild<ui::TilePalette>();
+    m_commandPanel = &addChild<ui::CommandPanel>();
 
     for (level::TileType type = 0; type < level::kTileTypeCount; ++type) {
-        ui::PictureButton& button = pnl2->button(type);
+        ui::PictureButton& button = m_tilePalette->button(type);
         button.onMouseDown = [this, type](const platform::MouseButtonEvent& event) {
-            typMouseDown(type, event);
+            chooseTileType(type, event);
         };
     }
 
     const auto wire = [&](ui::PictureButton& button,
-                          void (TForm1::*release)(const platform::MouseButtonEvent&)) {
+                          void (MainWindow::*release)(const platform::MouseButtonEvent&)) {
         button.onMouseUp = [this, release](const platform::MouseButtonEvent& event) {
             (this->*release)(event);
         };
     };
-    wire(pnl3->button(ui::Command::New), &TForm1::nwMouseUp);
-    wire(pnl3->button(ui::Command::Load), &TForm1::loaMouseUp);
-    wire(pnl3->button(ui::Command::Save), &TForm1::savMouseUp);
-    wire(pnl3->button(ui::Command::Exit), &TForm1::extMouseUp);
-    wire(pnl->closeButton(), &TForm1::closMouseUp);
-    pnl->files().onDoubleClick = [this] { filesDblClick(); };
-    pnl->files().onKeyDown = [this](const platform::KeyEvent& event) { FormKeyDown(event); };
-    pnl->nameField().onKeyDown = [this](const platform::KeyEvent& event) { namefKeyDown(event); };
+    wire(m_commandPanel->button(ui::Command::New), &MainWindow::newLevel);
+    wire(m_commandPanel->button(ui::Command::Load), &MainWindow::openForLoading);
+    wire(m_commandPanel->button(ui::Command::Save), &MainWindow::openForSaving);
+    wire(m_commandPanel->button(ui::Command::Exit), &MainWindow::exitProgram);
+    wire(m_filePanel->closeButton(), &MainWindow::closeFilePanel);
+    m_filePanel->files().onDoubleClick = [this] { useChosenFile(); };
+    m_filePanel->files().onKeyDown = [this](const platform::KeyEvent& event) {
+        levelKeyDown(event);
+    };
+    m_filePanel->nameField().onKeyDown = [this](const platform::KeyEvent& event) {
+        saveOnEnter(event);
+    };
 
-    DXTimer.onTimer = [this] { DXTimerTimer(); };
-    application.setIdleHandler(&DXTimer);
+    m_frameTimer.onTimer = [this] { drawFrame(); };
+    application.setIdleHandler(&m_frameTimer);
     OfferLevelToPage([this] {
-        return PageLevel{pnl->nameField().text(), level::EncodeLevel(m_levelGrid)};
+        return PageLevel{m_filePanel->nameField().text(), level::EncodeLevel(m_levelGrid)};
     });
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     OfferLevelToPage({});
 }
 
-void TForm1::FormActivate() {
+void MainWindow::arrangeScreen() {
     m_application.display().setCursor(m_cursorPicture, {0, 0});
-    pnl->hide();
-    pnl->setPosition({280, 340});
-    pnl2->setPosition({50, 360});
-    pnl3->setPosition({520, 355});
-    pnl2->button(0).setImage(&DXImageList.find("cur"));
+    m_filePanel->hide();
+    m_filePanel->setPosition({280, 340});
+    m_tilePalette->setPosition({50, 360});
+    m_commandPanel->setPosition({520, 355});
+    m_tilePalette->button(0).setImage(&m_pictures.find("cur"));
     for (level::TileType type = 1; type < level::kTileTypeCount; ++type)
-        pnl2->button(type).setImage(&DXImageList.find("typ" + std::to_string(type)));
-    pnl->setFolder(m_programFolder);
+        m_tilePalette->button(type).setImage(&m_pictures.find("typ" + std::to_string(type)));
+    m_filePanel->setFolder(m_programFolder);
 }
 
-void TForm1::shownEvent() {
+void MainWindow::shownEvent() {
     // The surface initialises once, when the window is first shown.
-    DXDraw->initialize();
+    m_canvas->initialize();
     readProjectFile();
     if (m_startFile) {
         const std::u8string name = m_startFile->u8string(); // level names are UTF-8
@@ -98,73 +100,73 @@ void TForm1::shownEvent() {
     }
 }
 
-void TForm1::DXDrawInitialize() {
+void MainWindow::startDrawing() {
     // The window now covers the screen.
     setSize(platform::kPictureSize);
     m_application.display().setIcon(m_iconPicture);
-    if (DXDraw->canDraw())
-        DXTimer.setState(screen::DXTimer::State::Enabled);
+    if (m_canvas->canDraw())
+        m_frameTimer.setState(screen::FrameTimer::State::Enabled);
 }
 
-void TForm1::DXTimerTimer() {
-    DXDraw->draw(DXImageList.find(screen::kGridOverlayName), screen::kGridOverlayOrigin);
-    DXDraw->draw(DXImageList.find("Author"), {600, 380});
-    DXDraw->present();
+void MainWindow::drawFrame() {
+    m_canvas->draw(m_pictures.find(drawing::kGridOverlayName), drawing::kGridOverlayOrigin);
+    m_canvas->draw(m_pictures.find("Author"), {600, 380});
+    m_canvas->present();
 }
 
-void TForm1::DXDrawMouseDown(const platform::MouseButtonEvent& event) {
+void MainWindow::paintCell(const platform::MouseButtonEvent& event) {
     const std::optional<platform::Point> pointer = m_application.pointerPosition();
     const std::optional<level::CellIndex> pointed =
         pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
     const level::TileType before = pointed ? m_levelGrid.cell(*pointed) : 0;
     if (const std::optional<level::CellIndex> painted = screen::PlaceTile(
-            *DXDraw, m_tilePictures, m_levelGrid, m_selectedType, event.position, pointer))
+            *m_canvas, m_tilePictures, m_levelGrid, m_selectedType, event.position, pointer))
         m_history.recordCell(*painted, before, m_levelGrid.cell(*painted));
 }
 
-void TForm1::typMouseDown(level::TileType type, const platform::MouseButtonEvent&) {
+void MainWindow::chooseTileType(level::TileType type, const platform::MouseButtonEvent&) {
     m_selectedType = type;
 }
 
-void TForm1::nwMouseUp(const platform::MouseButtonEvent&) {
-    newLevel();
+void MainWindow::newLevel(const platform::MouseButtonEvent&) {
+    clearLevel();
 }
 
-void TForm1::loaMouseUp(const platform::MouseButtonEvent&) {
-    pnl->open(ui::PanelState::OpenForLoading);
+void MainWindow::openForLoading(const platform::MouseButtonEvent&) {
+    m_filePanel->open(ui::PanelState::OpenForLoading);
 }
 
-void TForm1::savMouseUp(const platform::MouseButtonEvent&) {
-    pnl->open(ui::PanelState::OpenForSaving);
+void MainWindow::openForSaving(const platform::MouseButtonEvent&) {
+    m_filePanel->open(ui::PanelState::OpenForSaving);
 }
 
-void TForm1::extMouseUp(const platform::MouseButtonEvent&) {
-    Quit();
+void MainWindow::exitProgram(const platform::MouseButtonEvent&) {
+    quit();
 }
 
-void TForm1::closMouseUp(const platform::MouseButtonEvent&) {
-    pnl->hide();
+void MainWindow::closeFilePanel(const platform::MouseButtonEvent&) {
+    m_filePanel->hide();
 }
 
-void TForm1::filesDblClick() {
-    if (pnl->panelMode() == ui::PanelState::OpenForLoading)
-        loadLevelNamed(pnl->files().selectedText());
-    if (pnl->panelMode() == ui::PanelState::OpenForSaving)
+void MainWindow::useChosenFile() {
+    if (m_filePanel->panelMode() == ui::PanelState::OpenForLoading)
+        loadLevelNamed(m_filePanel->files().selectedText());
+    if (m_filePanel->panelMode() == ui::PanelState::OpenForSaving)
         saveUnderFieldName();
 }
 
-void TForm1::loadLevelNamed(const std::string& name) {
-    pnl->nameField().setText(name);
+void MainWindow::loadLevelNamed(const std::string& name) {
+    m_filePanel->nameField().setText(name);
     loadUnderFieldName();
-    pnl->hide();
+    m_filePanel->hide();
 }
 
-void TForm1::namefKeyDown(const platform::KeyEvent& event) {
+void MainWindow::saveOnEnter(const platform::KeyEvent& event) {
     if (event.key == platform::Key::Enter)
         saveUnderFieldName();
 }
 
-void TForm1::FormKeyDown(const platform::KeyEvent& event) {
+void MainWindow::levelKeyDown(const platform::KeyEvent& event) {
     constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
     constexpr auto shift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
     const int code = static_cast<int>(event.key);
@@ -183,7 +185,7 @@ void TForm1::FormKeyDown(const platform::KeyEvent& event) {
         useToolKey(event);
 }
 
-void TForm1::useToolKey(const platform::KeyEvent& event) {
+void MainWindow::useToolKey(const platform::KeyEvent& event) {
     using platform::Key;
     constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
     constexpr auto shift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
@@ -218,7 +220,7 @@ void TForm1::useToolKey(const platform::KeyEvent& event) {
     if (event.modifiers != 0)
         return;
     // With the file panel shown the arrow keys belong to its list.
-    const bool arrowsFree = !pnl->isVisible();
+    const bool arrowsFree = !m_filePanel->isVisible();
     switch (event.key) {
     case Key::F:
         if (selected)
@@ -263,16 +265,16 @@ void TForm1::useToolKey(const platform::KeyEvent& event) {
     }
 }
 
-void TForm1::pointerMoveEvent(platform::Point position) {
+void MainWindow::pointerMoveEvent(platform::Point position) {
     followPointer(position);
 }
 
-std::optional<level::CellIndex> TForm1::pointedCell() const {
+std::optional<level::CellIndex> MainWindow::pointedCell() const {
     const std::optional<platform::Point> pointer = m_application.pointerPosition();
     return pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
 }
 
-void TForm1::followPointer(std::optional<platform::Point> pointer) {
+void MainWindow::followPointer(std::optional<platform::Point> pointer) {
     const std::optional<level::CellIndex> cell =
         pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
     if (!cell || *cell == m_pointedCell)
@@ -282,29 +284,29 @@ void TForm1::followPointer(std::optional<platform::Point> pointer) {
         m_selectionFrame->setSelection(selection());
 }
 
-std::optional<level::CellRect> TForm1::selection() const {
+std::optional<level::CellRect> MainWindow::selection() const {
     if (!m_mark)
         return std::nullopt;
     return level::RectBetween(*m_mark, m_pointedCell);
 }
 
-void TForm1::setMark(std::optional<level::CellIndex> cell) {
+void MainWindow::setMark(std::optional<level::CellIndex> cell) {
     m_mark = cell;
     if (cell)
         m_pointedCell = *cell;
     m_selectionFrame->setSelection(selection());
 }
 
-void TForm1::changeCells(const std::function<void(level::LevelGrid&)>& tool) {
+void MainWindow::changeCells(const std::function<void(level::LevelGrid&)>& tool) {
     const level::LevelGrid before = m_levelGrid;
     tool(m_levelGrid);
     const std::vector<level::CellChange> changes = level::ChangedCells(before, m_levelGrid);
     m_history.recordCells(changes);
     for (const level::CellChange& change : changes)
-        screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, change.cell);
+        screen::RedrawCell(*m_canvas, m_tilePictures, m_levelGrid, change.cell);
 }
 
-void TForm1::copyCells() {
+void MainWindow::copyCells() {
     // The whole level is copied as `pelkar-level show` prints it, header included.
     if (const std::optional<level::CellRect> selected = selection())
         platform::SetClipboardText(level::BlockToText(level::CopyCells(m_levelGrid, *selected)));
@@ -312,7 +314,7 @@ void TForm1::copyCells() {
         platform::SetClipboardText(level::LevelToText(m_levelGrid));
 }
 
-void TForm1::pasteCells(level::CellIndex at) {
+void MainWindow::pasteCells(level::CellIndex at) {
     // Whatever program put it there: text that is not a block of cells changes nothing.
     const std::string text = platform::GetClipboardText();
     level::CellBlock block;
@@ -326,22 +328,22 @@ void TForm1::pasteCells(level::CellIndex at) {
     });
 }
 
-void TForm1::undoLevelChange() {
+void MainWindow::undoLevelChange() {
     if (const std::optional<level::TouchedCells> touched = m_history.undo(m_levelGrid))
         showTouchedCells(*touched);
 }
 
-void TForm1::redoLevelChange() {
+void MainWindow::redoLevelChange() {
     if (const std::optional<level::TouchedCells> touched = m_history.redo(m_levelGrid))
         showTouchedCells(*touched);
 }
 
-void TForm1::showTouchedCells(const level::TouchedCells& touched) {
+void MainWindow::showTouchedCells(const level::TouchedCells& touched) {
     for (const level::CellIndex cell : touched)
-        screen::RedrawCell(*DXDraw, m_tilePictures, m_levelGrid, cell);
+        screen::RedrawCell(*m_canvas, m_tilePictures, m_levelGrid, cell);
 }
 
-void TForm1::pickTypeUnderPointer() {
+void MainWindow::pickTypeUnderPointer() {
     const std::optional<platform::Point> pointer = m_application.pointerPosition();
     if (!pointer)
         return;
@@ -350,39 +352,39 @@ void TForm1::pickTypeUnderPointer() {
         m_selectedType = m_levelGrid.cell(*cell);
 }
 
-void TForm1::loadUnderFieldName() {
+void MainWindow::loadUnderFieldName() {
     // Whatever the load put into the grid is a change, a partial read that failed included.
     const level::LevelGrid before = m_levelGrid;
     setMark(std::nullopt);
-    DXDraw->fill(kBlack);
+    m_canvas->fill(kBlack);
     try {
-        level::LoadLevel(pnl->nameField().text(), m_levelGrid);
+        level::LoadLevel(m_filePanel->nameField().text(), m_levelGrid);
     } catch (...) {
         m_history.recordGrid(before, m_levelGrid);
         forgetLevelFile();
         throw;
     }
     m_history.recordGrid(before, m_levelGrid);
-    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+    screen::RedrawAllCells(*m_canvas, m_tilePictures, m_levelGrid);
     followLevelFile();
 }
 
-void TForm1::saveUnderFieldName() {
-    level::SaveLevel(pnl->nameField().text(), m_levelGrid);
+void MainWindow::saveUnderFieldName() {
+    level::SaveLevel(m_filePanel->nameField().text(), m_levelGrid);
     followLevelFile();
-    pnl->hide();
+    m_filePanel->hide();
 }
 
-void TForm1::newLevel() {
+void MainWindow::clearLevel() {
     const level::LevelGrid before = m_levelGrid;
     setMark(std::nullopt);
-    DXDraw->fill(kBlack);
+    m_canvas->fill(kBlack);
     level::ClearGrid(m_levelGrid);
     m_history.recordGrid(before, m_levelGrid);
 }
 
-void TForm1::Quit() {
-    DXDraw->finalize();
+void MainWindow::quit() {
+    m_canvas->finalize();
     m_application.quit(platform::ExitStatus::Success);
 }
 

@@ -1,6 +1,6 @@
 // The main window's part in the designer's loop: F5 plays the level, a level file written by
 // another program is loaded again, Shift+F replaces one value everywhere.
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
 
 #include "level/FileContents.h"
 #include "level/IoError.h"
@@ -30,7 +30,7 @@ std::string NameOfPath(const std::filesystem::path& path) {
 
 } // namespace
 
-void TForm1::readProjectFile() {
+void MainWindow::readProjectFile() {
     if (m_playCommandGiven)
         return; // the command line's play command counts, whatever the file says
     // A file that cannot be read is told once; the editor then goes on as without it.
@@ -43,12 +43,12 @@ void TForm1::readProjectFile() {
     }
 }
 
-void TForm1::playLevel() {
+void MainWindow::playLevel() {
     if (m_playCommand.empty()) {
         m_application.showMessage(kNoPlayCommandMessage);
         return;
     }
-    m_game.reset(); // the last run ends first
+    m_playRun.reset(); // the last run ends first
     // The game gets the screen.
     if (m_application.display().presentation() == platform::Presentation::FullScreen) {
         m_application.display().togglePresentation();
@@ -57,16 +57,16 @@ void TForm1::playLevel() {
     const std::filesystem::path name =
         m_levelFile ? m_levelFile->filename() : std::filesystem::path("Untitled.pkr");
     std::error_code noFolder;
-    m_game = std::make_unique<GameRun>(m_playCommand, m_levelGrid, name, m_levelFile,
-                                       std::filesystem::current_path(noFolder),
-                                       [this] { m_application.wake(); });
+    m_playRun = std::make_unique<PlayRun>(m_playCommand, m_levelGrid, name, m_levelFile,
+                                          std::filesystem::current_path(noFolder),
+                                          [this] { m_application.wake(); });
 }
 
-void TForm1::takeNews() {
-    if (m_game) {
-        if (const std::optional<platform::ChildEnd> end = m_game->end()) {
-            m_game.reset();
-            if (const std::optional<std::string> message = GameEndMessage(*end))
+void MainWindow::takeNews() {
+    if (m_playRun) {
+        if (const std::optional<platform::ChildEnd> end = m_playRun->end()) {
+            m_playRun.reset();
+            if (const std::optional<std::string> message = PlayEndMessage(*end))
                 m_application.showMessage(*message);
         }
     }
@@ -78,9 +78,9 @@ void TForm1::takeNews() {
     }
 }
 
-void TForm1::followLevelFile() {
+void MainWindow::followLevelFile() {
     const std::filesystem::path file =
-        std::filesystem::absolute(PathOfName(pnl->nameField().text()));
+        std::filesystem::absolute(PathOfName(m_filePanel->nameField().text()));
     m_levelFile = file;
     m_fileCells = m_levelGrid;
     if (m_watch && m_watch->file() == file && !m_watch->isGone())
@@ -93,12 +93,12 @@ void TForm1::followLevelFile() {
     }
 }
 
-void TForm1::forgetLevelFile() {
+void MainWindow::forgetLevelFile() {
     m_watch.reset();
     m_levelFile.reset();
 }
 
-void TForm1::reloadLevelFile() {
+void MainWindow::reloadLevelFile() {
     // Read only: opening it for writing would tell the watch of a write again.
     std::vector<unsigned char> bytes;
     try {
@@ -118,11 +118,11 @@ void TForm1::reloadLevelFile() {
     m_levelGrid = written;
     m_fileCells = written;
     m_history.recordGrid(before, m_levelGrid);
-    DXDraw->fill(kBlack);
-    screen::RedrawAllCells(*DXDraw, m_tilePictures, m_levelGrid);
+    m_canvas->fill(kBlack);
+    screen::RedrawAllCells(*m_canvas, m_tilePictures, m_levelGrid);
 }
 
-void TForm1::replacePointedValue() {
+void MainWindow::replacePointedValue() {
     const std::optional<level::CellIndex> pointed = pointedCell();
     if (!pointed)
         return;

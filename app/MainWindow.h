@@ -1,18 +1,18 @@
-// The main window: the drawing surface with the selection frame and the file, palette and command
+// The main window: the canvas with the selection frame and the file, palette and command
 // panels laid over it, and every event handler of the editor. The level being edited, the
 // selected tile type and the mark of the selection live here for the whole run, with the history
 // of the changes made to the level.
 #pragma once
 
 #include "app/Playing.h"
+#include "application/Application.h"
+#include "drawing/PictureCatalogue.h"
 #include "level/CellBlock.h"
 #include "level/FileWatch.h"
 #include "level/LevelGrid.h"
 #include "level/LevelHistory.h"
-#include "application/Application.h"
 #include "pixels/Image.h"
 #include "screen/Canvas.h"
-#include "drawing/PictureCatalogue.h"
 #include "screen/FrameTimer.h"
 #include "screen/Tiles.h"
 #include "ui/CommandPanel.h"
@@ -30,11 +30,11 @@ namespace app {
 
 inline constexpr char kApplicationTitle[] = "Pelkar_Editor";
 
-class TForm1 : public platform::MainWindow {
+class MainWindow : public platform::TopLevelWindow {
 public:
-    explicit TForm1(platform::Application& application);
+    explicit MainWindow(platform::Application& application);
     // Takes back the level it offered the page.
-    ~TForm1() override;
+    ~MainWindow() override;
 
     // Where the file list points at start; the program's own folder unless a test says otherwise.
     void setProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }
@@ -49,41 +49,41 @@ public:
     level::LevelGrid& levelGrid() { return m_levelGrid; }
     const level::LevelHistory& history() const { return m_history; }
     level::TileType selectedType() const { return m_selectedType; }
-    screen::DXDraw& dxDraw() { return *DXDraw; }
-    const screen::DXImageList& imageList() const { return DXImageList; }
-    screen::DXTimer& timer() { return DXTimer; }
-    ui::FilePanel& filePanel() { return *pnl; }
-    ui::TilePalette& palette() { return *pnl2; }
-    ui::CommandPanel& commands() { return *pnl3; }
+    screen::Canvas& canvas() { return *m_canvas; }
+    const drawing::PictureCatalogue& pictures() const { return m_pictures; }
+    screen::FrameTimer& frameTimer() { return m_frameTimer; }
+    ui::FilePanel& filePanel() { return *m_filePanel; }
+    ui::TilePalette& tilePalette() { return *m_tilePalette; }
+    ui::CommandPanel& commandPanel() { return *m_commandPanel; }
     const ui::SelectionFrame& selectionFrame() const { return *m_selectionFrame; }
     const std::optional<level::CellIndex>& mark() const { return m_mark; }
     const std::string& playCommand() const { return m_playCommand; }
     // The last run of the play command while it runs or its end has not been taken yet.
-    const GameRun* game() const { return m_game.get(); }
+    const PlayRun* playRun() const { return m_playRun.get(); }
     // The file the level was loaded from or last saved to, and whether it is being watched.
     const std::optional<std::filesystem::path>& levelFile() const { return m_levelFile; }
     bool isWatchingLevelFile() const { return m_watch != nullptr; }
 
     // Start-up steps.
-    void FormActivate();
-    void DXDrawInitialize();
-    void DXTimerTimer();
+    void arrangeScreen();
+    void startDrawing();
+    void drawFrame();
 
     // Painting and the palette.
-    void DXDrawMouseDown(const platform::MouseButtonEvent& event);
-    void typMouseDown(level::TileType type, const platform::MouseButtonEvent& event);
+    void paintCell(const platform::MouseButtonEvent& event);
+    void chooseTileType(level::TileType type, const platform::MouseButtonEvent& event);
 
     // Commands and the file panel.
-    void nwMouseUp(const platform::MouseButtonEvent& event);
-    void loaMouseUp(const platform::MouseButtonEvent& event);
-    void savMouseUp(const platform::MouseButtonEvent& event);
-    void extMouseUp(const platform::MouseButtonEvent& event);
-    void closMouseUp(const platform::MouseButtonEvent& event);
-    void filesDblClick();
-    void namefKeyDown(const platform::KeyEvent& event);
+    void newLevel(const platform::MouseButtonEvent& event);
+    void openForLoading(const platform::MouseButtonEvent& event);
+    void openForSaving(const platform::MouseButtonEvent& event);
+    void exitProgram(const platform::MouseButtonEvent& event);
+    void closeFilePanel(const platform::MouseButtonEvent& event);
+    void useChosenFile();
+    void saveOnEnter(const platform::KeyEvent& event);
 
     // Keys that act on the level: with no control focused, or from the file list.
-    void FormKeyDown(const platform::KeyEvent& event);
+    void levelKeyDown(const platform::KeyEvent& event);
 
     // F5: the play command on the level as it is in the editor.
     void playLevel();
@@ -91,17 +91,17 @@ public:
     void takeNews();
 
     // Leaves full screen, restoring the desktop's mode, and ends the program at once.
-    void Quit();
+    void quit();
 
 protected:
-    void activateEvent() override { FormActivate(); }
+    void activateEvent() override { arrangeScreen(); }
     void shownEvent() override;
-    void keyDownEvent(const platform::KeyEvent& event) override { FormKeyDown(event); }
+    void keyDownEvent(const platform::KeyEvent& event) override { levelKeyDown(event); }
     void pointerMoveEvent(platform::Point position) override;
     void wakeEvent() override { takeNews(); }
 
 private:
-    void newLevel();
+    void clearLevel();
     void saveUnderFieldName();
     void loadLevelNamed(const std::string& name);
     void loadUnderFieldName();
@@ -127,7 +127,7 @@ private:
     // Shift+F: every cell holding the pointed cell's value, in the selection or everywhere.
     void replacePointedValue();
 
-    // The level file and the play command (TForm1Loop.cpp).
+    // The level file and the play command (MainWindowPlayAndReload.cpp).
     void readProjectFile();
     // The level was loaded from or saved to the file the name field names: it is watched.
     void followLevelFile();
@@ -136,18 +136,18 @@ private:
     void reloadLevelFile();
 
     platform::Application& m_application;
-    screen::DXImageList DXImageList;
-    screen::TilePictures m_tilePictures{DXImageList};
-    screen::DXTimer DXTimer;
+    drawing::PictureCatalogue m_pictures;
+    drawing::TilePictures m_tilePictures{m_pictures};
+    screen::FrameTimer m_frameTimer;
     platform::Image m_cursorPicture;
     platform::Image m_iconPicture;
     std::filesystem::path m_programFolder;
     std::optional<std::filesystem::path> m_startFile;
 
-    screen::DXDraw* DXDraw = nullptr;
-    ui::FilePanel* pnl = nullptr;
-    ui::TilePalette* pnl2 = nullptr;
-    ui::CommandPanel* pnl3 = nullptr;
+    screen::Canvas* m_canvas = nullptr;
+    ui::FilePanel* m_filePanel = nullptr;
+    ui::TilePalette* m_tilePalette = nullptr;
+    ui::CommandPanel* m_commandPanel = nullptr;
     ui::SelectionFrame* m_selectionFrame = nullptr;
 
     level::LevelGrid m_levelGrid;
@@ -161,7 +161,7 @@ private:
     std::optional<std::filesystem::path> m_levelFile;
     level::LevelGrid m_fileCells; // what m_levelFile held when loaded, saved or loaded again
     std::unique_ptr<level::FileWatch> m_watch;
-    std::unique_ptr<GameRun> m_game;
+    std::unique_ptr<PlayRun> m_playRun;
 };
 
 } // namespace app
