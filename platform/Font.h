@@ -6,8 +6,8 @@
 // until the program exits, safe to destroy after main() has returned.
 #pragma once
 
-#include "platform/CoverageCache.h"
 #include "pixels/Pixels.h"
+#include "platform/CoverageCache.h"
 
 #include <memory>
 #include <span>

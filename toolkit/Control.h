@@ -4,8 +4,8 @@
 // handlers in the control's own coordinates.
 #pragma once
 
-#include "platform/Event.h"
 #include "pixels/Pixels.h"
+#include "platform/Event.h"
 
 #include <chrono>
 #include <functional>

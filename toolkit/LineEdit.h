@@ -6,8 +6,8 @@
 // start of a code point.
 #pragma once
 
-#include "toolkit/EditHistory.h"
 #include "platform/Font.h"
+#include "toolkit/EditHistory.h"
 #include "toolkit/TextControl.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // button, Enter, Space or Escape.
 #pragma once
 
-#include "platform/Event.h"
 #include "pixels/Pixels.h"
+#include "platform/Event.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // (KeyTakenWhole in platform/Event.h).
 #pragma once
 
-#include "platform/Event.h"
 #include "pixels/Geometry.h"
+#include "platform/Event.h"
 #include "toolkit/MessageBox.h"
 
 #include <deque>

@@ -1,8 +1,8 @@
 // A control that shows one picture and sizes itself to it. With no picture it is empty.
 #pragma once
 
-#include "toolkit/Control.h"
 #include "pixels/Image.h"
+#include "toolkit/Control.h"
 
 namespace platform {
 

@@ -12,8 +12,8 @@
 // nothing.
 #pragma once
 
-#include "platform/Display.h"
 #include "pixels/Geometry.h"
+#include "platform/Display.h"
 
 #include <span>
 #include <vector>

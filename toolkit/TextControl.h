@@ -2,9 +2,9 @@
 // shared by the list box and the edit field, which draw in the program's one font.
 #pragma once
 
-#include "toolkit/Control.h"
-#include "platform/Font.h"
 #include "pixels/Palette.h"
+#include "platform/Font.h"
+#include "toolkit/Control.h"
 
 namespace platform {
 

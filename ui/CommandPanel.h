@@ -2,8 +2,8 @@
 // the panel's coordinates.
 #pragma once
 
-#include "toolkit/Control.h"
 #include "pixels/Image.h"
+#include "toolkit/Control.h"
 #include "ui/PictureButton.h"
 
 #include <array>

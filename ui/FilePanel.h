@@ -3,8 +3,8 @@
 // for saving (list and name field); PanelMode remembers which command opened it last.
 #pragma once
 
-#include "toolkit/Control.h"
 #include "pixels/Image.h"
+#include "toolkit/Control.h"
 #include "toolkit/LineEdit.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/Picture.h"

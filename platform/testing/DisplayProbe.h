@@ -4,8 +4,8 @@
 // makes calls fail, the display makes them through the probe.
 #pragma once
 
-#include "platform/Display.h"
 #include "pixels/Pixels.h"
+#include "platform/Display.h"
 
 #include <functional>
 #include <memory>

@@ -47,7 +47,8 @@ TEST_F(EditorFixture, ScreenShowsPalettePicturesCommandButtonsAndCredits) {
     const ui::Command commands[] = {ui::Command::New, ui::Command::Load, ui::Command::Save,
                                     ui::Command::Exit};
     for (int index = 0; index < 4; ++index)
-        EXPECT_TRUE(ShowsPicture(shown, *m_mainWindow->commandPanel().button(commands[index]).image(),
+        EXPECT_TRUE(ShowsPicture(shown,
+                                 *m_mainWindow->commandPanel().button(commands[index]).image(),
                                  commandButtons[index]));
     EXPECT_TRUE(ShowsPicture(shown, catalogue.find("author"), {600, 380}));
     // Palette and command panels are black around their buttons.

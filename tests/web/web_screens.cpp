@@ -121,7 +121,8 @@ TEST_F(WebScreens, Flows) {
     flow("empty", [] {});
     flow("painted", [&] {
         for (int type = 0; type < level::kTileTypeCount; ++type) {
-            clickAt(centreOf(m_mainWindow->tilePalette().button(static_cast<level::TileType>(type))));
+            clickAt(
+                centreOf(m_mainWindow->tilePalette().button(static_cast<level::TileType>(type))));
             clickAt(cellPoint(static_cast<level::CellIndex>(30 + type * 3)));
             clickAt(cellPoint(static_cast<level::CellIndex>(100 + type * 5)));
         }

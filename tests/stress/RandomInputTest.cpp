@@ -944,7 +944,8 @@ std::vector<std::string> RandomRun::buttonProblems() const {
         {"close", &m_mainWindow->filePanel().closeButton()},
     };
     for (TileType type = 0; type < level::kTileTypeCount; ++type)
-        buttons.emplace_back("typ" + std::to_string(type), &m_mainWindow->tilePalette().button(type));
+        buttons.emplace_back("typ" + std::to_string(type),
+                             &m_mainWindow->tilePalette().button(type));
     std::vector<std::string> problems;
     for (const auto& [name, button] : buttons) {
         const Point at = button->position();
