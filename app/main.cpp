@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     // Read before anything touches the display.
-    const std::vector<std::string> given = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string> given = arguments::ProgramArguments(argc, argv);
     const std::vector<std::string_view> arguments(given.begin(), given.end());
     std::error_code noFolder;
     const app::CommandLine line =

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace arguments {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-} // namespace platform
+} // namespace arguments

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace platform {
+namespace arguments {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return arguments;
 }
 
-} // namespace platform
+} // namespace arguments

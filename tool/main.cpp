@@ -121,7 +121,7 @@ int Run(std::span<const std::string> words) {
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();
     // UTF-8 on every system, as the level library takes file names.
-    const std::vector<std::string> words = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string> words = arguments::ProgramArguments(argc, argv);
     try {
         return Run(words);
     } catch (const UsageError& error) {

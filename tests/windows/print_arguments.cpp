@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     std::string line;
-    for (const std::string& argument : platform::ProgramArguments(argc, argv))
+    for (const std::string& argument : arguments::ProgramArguments(argc, argv))
         line += argument + "|";
     line += "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
