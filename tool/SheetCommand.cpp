@@ -1,12 +1,12 @@
 // sheet: many levels in one PNG file, each drawn as render draws it, in name order, with its file
 // name beneath it in the editor's font. A file that is not a level gets a cell saying why.
+#include "drawing/GridArea.h"
+#include "drawing/PictureCatalogue.h"
 #include "level/IoError.h"
 #include "level/LetterCase.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
 #include "level/PathName.h"
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
 #include "tool/ChangedLevels.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
@@ -171,8 +171,8 @@ int Sheet(std::span<const std::string> given) {
         throw Failure{kTrouble, "the sheet would be " + std::to_string(layout.width()) + " x " +
                                     std::to_string(layout.height()) +
                                     " pixels, too large: give a smaller --scale or fewer levels"};
-    const screen::DXImageList catalogue;
-    const screen::TilePictures pictures(catalogue);
+    const drawing::PictureCatalogue catalogue;
+    const drawing::TilePictures pictures(catalogue);
     int status = kSuccess;
     // One row of cells at a time, each row's band from the margin above it; the last band also
     // holds the margin below the last row.
@@ -209,7 +209,7 @@ int Sheet(std::span<const std::string> given) {
                 const level::LevelGrid grid =
                     level::DecodeLevel(std::span<const unsigned char, level::kLevelFileSize>(
                         bytes.data(), bytes.size()));
-                PlacePicture(band, screen::DrawGridArea(catalogue, pictures, grid), scale, at);
+                PlacePicture(band, drawing::DrawGridArea(catalogue, pictures, grid), scale, at);
             }
             const platform::Point label = layout.labelAt(index);
             font.draw(band, label.x, label.y - top, layout.pictureWidth(), labelOf(name),

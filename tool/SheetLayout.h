@@ -2,7 +2,7 @@
 // picture with its label beneath, a margin of kSheetMargin pixels around and between cells.
 #pragma once
 
-#include "platform/Geometry.h"
+#include "pixels/Geometry.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,8 @@
 // here opens a window or starts any video system.
 // It also moves levels to and from Tiled's maps and CSV, and installs the extension with which
 // Tiled opens levels. This file reads the command's name and reports how the command ended.
+#include "arguments/ProgramArguments.h"
 #include "level/TextExcerpt.h"
-#include "platform/ProgramArguments.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/StandardStreams.h"
@@ -101,7 +101,7 @@ int Run(std::span<const std::string> words) {
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();
     // UTF-8 on every system, as the level library takes file names.
-    const std::vector<std::string> words = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string> words = arguments::ProgramArguments(argc, argv);
     try {
         return Run(words);
     } catch (const UsageError& error) {
