@@ -3,6 +3,7 @@
 #include "app/LevelFolderRule.h"
 #include "app/PageLevel.h"
 #include "app/ProgramFolder.h"
+#include "drawing/GridGeometry.h"
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "level/LevelTools.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr platform::Size kDesignedClientArea{507, 328};
 constexpr platform::Pixel kBlack = 0;
+
+// The cell under the pointer, if the pointer is known and over the grid.
+std::optional<level::CellIndex> CellUnder(std::optional<platform::Point> pointer) {
+    return pointer ? drawing::kScreenGrid.cellAt(*pointer) : std::nullopt;
+}
 
 } // namespace
 
@@ -108,19 +114,20 @@ void MainWindow::startDrawing() {
 }
 
 void MainWindow::drawFrame() {
-    m_canvas->draw(m_pictures.find(drawing::kGridOverlayName), drawing::kGridOverlayOrigin);
+    m_canvas->draw(m_pictures.find(drawing::kGridOverlayName), drawing::kScreenGrid.origin);
     m_canvas->draw(m_pictures.find("Author"), {600, 380});
     m_canvas->present();
 }
 
 void MainWindow::paintCell(const platform::MouseButtonEvent& event) {
-    const std::optional<platform::Point> pointer = m_application.pointerPosition();
-    const std::optional<level::CellIndex> pointed =
-        pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
-    const level::TileType before = pointed ? m_levelGrid.cell(*pointed) : 0;
-    if (const std::optional<level::CellIndex> painted = screen::PlaceTile(
-            *m_canvas, m_tilePictures, m_levelGrid, m_selectedType, event.position, pointer))
-        m_history.recordCell(*painted, before, m_levelGrid.cell(*painted));
+    // A press in the grid area paints the cell under the pointer as it is read now, which may
+    // have moved on since the press; a press elsewhere, or a pointer off the grid, paints nothing.
+    if (!drawing::kScreenGrid.cellAt(event.position))
+        return;
+    if (const std::optional<level::CellIndex> cell = pointedCell()) {
+        const level::TileType type = m_selectedType;
+        changeCells([&](level::LevelGrid& grid) { grid.setCell(*cell, type); });
+    }
 }
 
 void MainWindow::chooseTileType(level::TileType type, const platform::MouseButtonEvent&) {
@@ -269,13 +276,11 @@ void MainWindow::pointerMoveEvent(platform::Point position) {
 }
 
 std::optional<level::CellIndex> MainWindow::pointedCell() const {
-    const std::optional<platform::Point> pointer = m_application.pointerPosition();
-    return pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
+    return CellUnder(m_application.pointerPosition());
 }
 
 void MainWindow::followPointer(std::optional<platform::Point> pointer) {
-    const std::optional<level::CellIndex> cell =
-        pointer ? level::CellAtPoint({pointer->x, pointer->y}) : std::nullopt;
+    const std::optional<level::CellIndex> cell = CellUnder(pointer);
     if (!cell || *cell == m_pointedCell)
         return;
     m_pointedCell = *cell;
@@ -343,10 +348,7 @@ void MainWindow::showTouchedCells(const level::TouchedCells& touched) {
 }
 
 void MainWindow::pickTypeUnderPointer() {
-    const std::optional<platform::Point> pointer = m_application.pointerPosition();
-    if (!pointer)
-        return;
-    const std::optional<level::CellIndex> cell = level::CellAtPoint({pointer->x, pointer->y});
+    const std::optional<level::CellIndex> cell = pointedCell();
     if (cell && level::IsTileType(m_levelGrid.cell(*cell)))
         m_selectedType = m_levelGrid.cell(*cell);
 }

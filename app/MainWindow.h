@@ -69,7 +69,7 @@ public:
     void startDrawing();
     void drawFrame();
 
-    // Painting and the palette.
+    // Painting and the palette. A press paints the cell under the pointer through changeCells.
     void paintCell(const platform::MouseButtonEvent& event);
     void chooseTileType(level::TileType type, const platform::MouseButtonEvent& event);
 
@@ -119,8 +119,8 @@ private:
     // From the mark to the last cell the pointer was over; nothing without a mark.
     std::optional<level::CellRect> selection() const;
     void setMark(std::optional<level::CellIndex> cell);
-    // Runs a tool on the level: one step in the history for what it changed, and only the
-    // changed cells drawn again.
+    // Every change of cells, a press's one cell as a tool's many, runs here: the change on the
+    // level, one step in the history for what it changed, and only the changed cells drawn again.
     void changeCells(const std::function<void(level::LevelGrid&)>& tool);
     void copyCells();
     void pasteCells(level::CellIndex at);

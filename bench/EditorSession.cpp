@@ -1,5 +1,6 @@
 #include "EditorSession.h"
 
+#include "drawing/GridGeometry.h"
 #include "platform/testing/DisplayProbe.h"
 
 #include <stdexcept>
@@ -29,7 +30,7 @@ std::string EditorSession::framebufferDescription() const {
 }
 
 platform::Point CellCentre(level::CellIndex cell) {
-    const level::ScreenPoint origin = level::CellOrigin(cell);
+    const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
     return {origin.x + 15, origin.y + 11};
 }
 

@@ -123,10 +123,10 @@ void CopyAndPresent(benchmark::State& state, bench::EditorSession& editor) {
 void Overlay(benchmark::State& state, bench::EditorSession& editor) {
     screen::Canvas& surface = editor.mainWindow().canvas();
     const drawing::PictureCatalogue& pictures = editor.mainWindow().pictures();
-    const platform::Image& cells = pictures.find("cells");
+    const platform::Image& cells = pictures.find(drawing::kGridOverlayName);
     const platform::Image& author = pictures.find("Author");
     for (auto _ : state) {
-        surface.draw(cells, {16, 11});
+        surface.draw(cells, drawing::kScreenGrid.origin);
         surface.draw(author, {600, 380});
     }
 }
@@ -151,7 +151,7 @@ void RedrawAllCells(benchmark::State& state, bench::EditorSession& editor) {
 }
 
 // Handling a click on the grid: press and release routed through the application object to
-// PlaceTile, which draws one tile; no frame.
+// the main window's press, which changes one cell and draws its tile; no frame.
 void ClickOnGrid(benchmark::State& state, bench::EditorSession& editor) {
     platform::Application& application = editor.application();
     platform::Point at{31, 22};

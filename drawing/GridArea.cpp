@@ -18,19 +18,18 @@ std::optional<TileDrawing> TileDrawingFor(const TilePictures& pictures, level::T
     const platform::Image* picture = pictures.forType(type);
     if (!picture)
         return std::nullopt;
-    const level::ScreenPoint origin = level::CellOrigin(cell);
-    return TileDrawing{picture, {origin.x, origin.y}};
+    return TileDrawing{picture, kScreenGrid.cellOrigin(cell)};
 }
 
 platform::Bitmap DrawGridArea(const PictureCatalogue& catalogue, const TilePictures& pictures,
                               const level::LevelGrid& grid, GridLines lines) {
-    platform::Bitmap area(kGridAreaSize.width, kGridAreaSize.height, 0);
+    platform::Bitmap area(kScreenGrid.area.width, kScreenGrid.area.height, 0);
     const platform::PixelTarget target = area.target();
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         if (const auto tile = TileDrawingFor(pictures, grid.cell(cell), cell))
             tile->picture->draw(target, tile->at);
     if (lines == GridLines::Shown)
-        catalogue.find(kGridOverlayName).draw(target, kGridOverlayOrigin);
+        catalogue.find(kGridOverlayName).draw(target, kScreenGrid.origin);
     return area;
 }
 

@@ -1,8 +1,9 @@
-// The grid area of the canvas (x < 780, y < 260 in screen pixels): which picture a cell shows and
-// where, the grid overlay drawn over the cells on every frame, and the whole area drawn into a
+// The grid area of the canvas (kScreenGrid's area): which picture a cell shows and where, the
+// grid overlay drawn over the cells on every frame, and the whole area drawn into a
 // bitmap of its own. Nothing here needs a display, so programs without a window can draw it too.
 #pragma once
 
+#include "drawing/GridGeometry.h"
 #include "drawing/PictureCatalogue.h"
 #include "level/LevelGrid.h"
 #include "pixels/Geometry.h"
@@ -15,10 +16,9 @@
 
 namespace drawing {
 
-// The grid lines: a colour-keyed picture of the catalogue, drawn at this point on every frame.
+// The grid lines: a colour-keyed picture of the catalogue, drawn on every frame with its top-left
+// corner at the grid's origin.
 inline constexpr std::string_view kGridOverlayName = "cells";
-inline constexpr platform::Point kGridOverlayOrigin{16, 11};
-inline constexpr platform::Size kGridAreaSize{level::kClickAreaRight, level::kClickAreaBottom};
 
 // The pictures of tile types 0 to 4, looked up once.
 class TilePictures {

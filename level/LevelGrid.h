@@ -1,12 +1,10 @@
-// LevelGrid owns the 24 x 11 cells of the one level being edited, each holding a TileType, and
-// the geometry that ties a cell to the screen. Cells are addressed by CellIndex (row * 24 +
-// column, row-major from the top-left); the geometry speaks in screen pixels with the origin at
-// the top-left corner of the screen, x to the right and y downwards.
+// LevelGrid owns the 24 x 11 cells of the one level being edited, each holding a TileType.
+// Cells are addressed by CellIndex (row * 24 + column, row-major from the top-left); where a cell
+// lies on the screen is drawing/GridGeometry.h's to say.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -15,18 +13,7 @@ namespace level {
 using TileType = std::int32_t; // value stored in a cell; 0..4 are the five tile types
 using CellIndex = int;         // row * 24 + column
 
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(ScreenPoint, ScreenPoint) = default;
-};
-
 inline constexpr int kColumns = 24, kRows = 11, kCellCount = 264;
-inline constexpr int kCellPitchX = 32, kCellPitchY = 23, kTileWidth = 31, kTileHeight = 22;
-// Where cell 0's picture is drawn, and where the area that selects cell 0 is measured from. The
-// two differ on purpose: a cell's click area starts 4 pixels left of and 1 pixel below its picture.
-inline constexpr ScreenPoint kDrawOrigin{16, 11}, kHitOrigin{12, 12};
-inline constexpr int kClickAreaRight = 780, kClickAreaBottom = 260; // x < 780 and y < 260 accepted
 inline constexpr TileType kTileTypeCount = 5;
 
 constexpr bool IsTileType(TileType t) {
@@ -43,6 +30,32 @@ constexpr int ColumnOf(CellIndex cell) {
 }
 constexpr int RowOf(CellIndex cell) {
     return cell / kColumns;
+}
+
+// The cells that share a side with `cell`: left, right, above, below, those inside the grid.
+class CellNeighbours {
+public:
+    const CellIndex* begin() const { return m_cells.data(); }
+    const CellIndex* end() const { return m_cells.data() + m_count; }
+
+private:
+    friend constexpr CellNeighbours Neighbours(CellIndex cell);
+    std::array<CellIndex, 4> m_cells{};
+    int m_count = 0;
+};
+
+constexpr CellNeighbours Neighbours(CellIndex cell) {
+    CellNeighbours neighbours;
+    const int column = ColumnOf(cell), row = RowOf(cell);
+    if (column > 0)
+        neighbours.m_cells[neighbours.m_count++] = cell - 1;
+    if (column < kColumns - 1)
+        neighbours.m_cells[neighbours.m_count++] = cell + 1;
+    if (row > 0)
+        neighbours.m_cells[neighbours.m_count++] = cell - kColumns;
+    if (row < kRows - 1)
+        neighbours.m_cells[neighbours.m_count++] = cell + kColumns;
+    return neighbours;
 }
 
 // The cell's place as messages name it: "row R, column C", rows and columns from 1.
@@ -65,13 +78,6 @@ public:
 private:
     std::array<TileType, kCellCount> m_cells{};
 };
-
-// Top-left pixel of the cell's 31 x 22 picture.
-ScreenPoint CellOrigin(CellIndex index);
-
-// The cell whose click area holds the point; nullopt outside the click area (x >= 780, y >= 260,
-// or a negative coordinate).
-std::optional<CellIndex> CellAtPoint(ScreenPoint point);
 
 // Sets every cell to 0.
 void ClearGrid(LevelGrid& grid);

@@ -14,11 +14,6 @@ std::string Cells(int count, const std::string& name) {
            (count <= 1 ? " cell of " : " cells of ") + name;
 }
 
-std::string Place(CellIndex cell) {
-    return "row " + std::to_string(cell / kColumns + 1) + ", column " +
-           std::to_string(cell % kColumns + 1);
-}
-
 std::optional<std::string> CountProblem(const ProjectFile& project, const CountRule& rule,
                                         const LevelGrid& grid) {
     const auto cells = grid.cells();
@@ -58,13 +53,7 @@ std::optional<std::string> ReachProblem(const ProjectFile& project, const ReachR
     while (!pending.empty()) {
         const CellIndex cell = pending.back();
         pending.pop_back();
-        const int row = cell / kColumns, column = cell % kColumns;
-        const CellIndex neighbours[] = {
-            row > 0 ? cell - kColumns : -1, row < kRows - 1 ? cell + kColumns : -1,
-            column > 0 ? cell - 1 : -1, column < kColumns - 1 ? cell + 1 : -1};
-        for (const CellIndex next : neighbours) {
-            if (next < 0)
-                continue;
+        for (const CellIndex next : Neighbours(cell)) {
             reached[next] = true;
             if (passable[next] && !joined[next]) {
                 joined[next] = true;
@@ -80,7 +69,7 @@ std::optional<std::string> ReachProblem(const ProjectFile& project, const ReachR
         return std::nullopt;
     std::string problem = toName + " at ";
     for (std::size_t index = 0; index < unreached.size(); ++index)
-        problem += (index > 0 ? "; " : "") + Place(unreached[index]);
+        problem += (index > 0 ? "; " : "") + RowAndColumn(unreached[index]);
     return problem + " cannot be reached from " + fromName;
 }
 

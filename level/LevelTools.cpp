@@ -14,23 +14,13 @@ void FloodFill(LevelGrid& grid, CellIndex start, TileType value) {
     grid.setCell(start, value);
     pending[count++] = start;
     while (count > 0) {
-        const CellIndex cell = pending[--count];
-        const int column = ColumnOf(cell);
-        const int row = RowOf(cell);
-        const auto visit = [&](int nextColumn, int nextRow) {
-            if (nextColumn < 0 || nextColumn >= kColumns || nextRow < 0 || nextRow >= kRows)
-                return;
-            const CellIndex next = CellIndexOf(nextColumn, nextRow);
+        for (const CellIndex next : Neighbours(pending[--count])) {
             if (grid.cell(next) != region)
-                return;
+                continue;
             // Set when queued, so that no cell is queued twice: the queue never outgrows the grid.
             grid.setCell(next, value);
             pending[count++] = next;
-        };
-        visit(column - 1, row);
-        visit(column + 1, row);
-        visit(column, row - 1);
-        visit(column, row + 1);
+        }
     }
 }
 

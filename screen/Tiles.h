@@ -1,15 +1,12 @@
-// Painting tiles onto the canvas: one cell at a time by click, or every cell after a load. Both
-// draw a cell's picture at its cell origin, so a clicked tile and a reloaded one cover exactly
-// the same pixels.
+// Painting tiles onto the canvas: one changed cell at a time, or every cell after a load. Both
+// draw a cell's picture at its cell origin, so a changed tile and a reloaded one cover exactly
+// the same pixels. Nothing here changes the level: it only draws what the grid holds.
 #pragma once
 
 #include "drawing/GridArea.h"
 #include "drawing/PictureCatalogue.h"
 #include "level/LevelGrid.h"
-#include "pixels/Geometry.h"
 #include "screen/Canvas.h"
-
-#include <optional>
 
 namespace screen {
 
@@ -25,13 +22,5 @@ void RedrawCell(Canvas& surface, const drawing::TilePictures& pictures,
 // Draws every cell from the grid (the caller has filled the canvas with black).
 void RedrawAllCells(Canvas& surface, const drawing::TilePictures& pictures,
                     const level::LevelGrid& grid);
-
-// A press on the canvas: the press position must lie in the click area, then the cell
-// is taken from the pointer position read now. Returns the painted cell, or nothing when the
-// press or the pointer is outside the grid (then neither canvas nor grid changes).
-std::optional<level::CellIndex> PlaceTile(Canvas& surface, const drawing::TilePictures& pictures,
-                                          level::LevelGrid& grid, level::TileType selected,
-                                          platform::Point pressPosition,
-                                          std::optional<platform::Point> pointerPosition);
 
 } // namespace screen

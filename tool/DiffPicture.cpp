@@ -31,10 +31,11 @@ void Place(RgbPicture& picture, const platform::Bitmap& area, platform::Point at
 // column and row, whose pictures the area cuts off, its right and bottom sides are the area's
 // last column and row of pixels.
 void Frame(RgbPicture& picture, level::CellIndex cell, platform::Point at) {
-    const level::ScreenPoint origin = level::CellOrigin(cell);
-    const int left = origin.x - 1, top = origin.y - 1;
-    const int right = std::min(origin.x + level::kTileWidth, drawing::kGridAreaSize.width - 1);
-    const int bottom = std::min(origin.y + level::kTileHeight, drawing::kGridAreaSize.height - 1);
+    const platform::Rect tile = drawing::kScreenGrid.cellRect(cell);
+    const platform::Size area = drawing::kScreenGrid.area;
+    const int left = tile.x - 1, top = tile.y - 1;
+    const int right = std::min(tile.right(), area.width - 1);
+    const int bottom = std::min(tile.bottom(), area.height - 1);
     picture.fill(at.x + left, at.y + top, right - left + 1, 1, kChangedCellFrame);
     picture.fill(at.x + left, at.y + bottom, right - left + 1, 1, kChangedCellFrame);
     picture.fill(at.x + left, at.y + top, 1, bottom - top + 1, kChangedCellFrame);

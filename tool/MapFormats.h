@@ -5,6 +5,7 @@
 // empty cell. CSV holds the cells' values as stored, 11 lines of 24 values from the top-left.
 #pragma once
 
+#include "drawing/GridGeometry.h"
 #include "level/LevelGrid.h"
 
 #include <functional>
@@ -25,7 +26,8 @@ inline constexpr std::string_view kTilesetName = "pelkar";
 inline constexpr int kTilesetColumns = 5; // one tile per tile type, in one row
 // A map's tile is one cell's pitch on the canvas: the cell's 31 x 22 picture and the one-pixel
 // strip right of and below it.
-inline constexpr int kMapTileWidth = level::kCellPitchX, kMapTileHeight = level::kCellPitchY;
+inline constexpr int kMapTileWidth = drawing::kScreenGrid.pitch.width,
+                     kMapTileHeight = drawing::kScreenGrid.pitch.height;
 // The tileset picture's file name, beside the maps written here.
 inline constexpr std::string_view kTilesetPictureName = "pelkar-tiles.png";
 

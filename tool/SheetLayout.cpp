@@ -8,8 +8,8 @@
 namespace tool {
 
 SheetLayout::SheetLayout(int count, SheetScale scale, int lineHeight, std::optional<int> columns)
-    : m_pictureWidth(drawing::kGridAreaSize.width * scale.times / scale.over),
-      m_pictureHeight(drawing::kGridAreaSize.height * scale.times / scale.over),
+    : m_pictureWidth(drawing::kScreenGrid.area.width * scale.times / scale.over),
+      m_pictureHeight(drawing::kScreenGrid.area.height * scale.times / scale.over),
       m_lineHeight(lineHeight) {
     const auto rowsFor = [&](int across) { return (count + across - 1) / across; };
     if (columns) {

@@ -1,5 +1,7 @@
 #include "ui/SelectionFrame.h"
 
+#include "drawing/GridGeometry.h"
+
 #include <array>
 #include <vector>
 
@@ -26,10 +28,7 @@ SelectionFrame::SelectionFrame() {
 }
 
 platform::Rect SelectionFrame::FrameAround(level::CellRect cells) {
-    // The grid lines run through the first column and row of each cell's picture.
-    return {level::kDrawOrigin.x + cells.column * level::kCellPitchX,
-            level::kDrawOrigin.y + cells.row * level::kCellPitchY,
-            cells.width * level::kCellPitchX + 1, cells.height * level::kCellPitchY + 1};
+    return drawing::kScreenGrid.frameAround(cells);
 }
 
 void SelectionFrame::setSelection(std::optional<level::CellRect> cells) {

@@ -1,5 +1,7 @@
 #include "ui/TilePalette.h"
 
+#include "drawing/GridGeometry.h"
+
 namespace ui {
 
 TilePalette::TilePalette() : Panel(platform::Rgb565(0, 0, 0)) {
@@ -7,7 +9,7 @@ TilePalette::TilePalette() : Panel(platform::Rgb565(0, 0, 0)) {
     for (level::TileType type = 0; type < level::kTileTypeCount; ++type) {
         PictureButton& button = addChild<PictureButton>();
         // Until the pictures are given, a button is an empty area of the tile's size.
-        button.setSize({level::kTileWidth, level::kTileHeight});
+        button.setSize(drawing::kScreenGrid.tile);
         button.setRestingPosition(kPaletteButtonPositions[type]);
         m_buttons[type] = &button;
     }

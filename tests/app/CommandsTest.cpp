@@ -104,10 +104,11 @@ TEST_F(Commands, LoadByDoubleClickShowsTheLevelAndClosesThePanel) {
     EXPECT_EQ(m_mainWindow->levelGrid(), stored);
     EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::Hidden);
     const platform::Bitmap shown = screen();
-    const level::ScreenPoint origin = level::CellOrigin(30);
+    const platform::Point origin = drawing::kScreenGrid.cellOrigin(30);
     EXPECT_EQ(shown.pixel(origin.x + 10, origin.y + 10),
               m_mainWindow->pictures().find("typ3").pixels().pixel(10, 10));
-    const level::ScreenPoint painted = level::CellOrigin(*level::CellAtPoint({400, 200}));
+    const platform::Point painted =
+        drawing::kScreenGrid.cellOrigin(*drawing::kScreenGrid.cellAt({400, 200}));
     EXPECT_EQ(shown.pixel(painted.x + 10, painted.y + 10), 0) << "the canvas was filled black";
 }
 
@@ -178,7 +179,8 @@ TEST_F(Commands, NewClearsCanvasAndGridAndKeepsTheSelectedType) {
     EXPECT_EQ(m_mainWindow->levelGrid(), level::LevelGrid{});
     EXPECT_EQ(m_mainWindow->selectedType(), 3);
     const platform::Bitmap shown = screen();
-    const level::ScreenPoint origin = level::CellOrigin(*level::CellAtPoint({300, 150}));
+    const platform::Point origin =
+        drawing::kScreenGrid.cellOrigin(*drawing::kScreenGrid.cellAt({300, 150}));
     EXPECT_EQ(shown.pixel(origin.x + 10, origin.y + 10), 0);
     EXPECT_EQ(shown.pixel(origin.x, origin.y + 10), platform::Rgb565(145, 145, 145));
 }
@@ -216,9 +218,9 @@ TEST_F(Commands, FailedLoadLeavesThePanelOpenWithWhatWasRead) {
     EXPECT_EQ(m_mainWindow->levelGrid().cell(263), 4);
     // The canvas was filled black and not redrawn.
     const platform::Bitmap shown = screen();
-    const level::ScreenPoint last = level::CellOrigin(263);
+    const platform::Point last = drawing::kScreenGrid.cellOrigin(263);
     EXPECT_EQ(shown.pixel(last.x + 10, last.y + 10), 0);
-    const level::ScreenPoint first = level::CellOrigin(0);
+    const platform::Point first = drawing::kScreenGrid.cellOrigin(0);
     EXPECT_EQ(shown.pixel(first.x + 10, first.y + 10), 0);
     // Enter closes the box; the editor goes on.
     key(Key::Enter);

@@ -5,6 +5,7 @@
 #include "TemporaryFolder.h"
 #include "app/MainWindow.h"
 #include "application/Application.h"
+#include "drawing/GridGeometry.h"
 #include "level/LevelGrid.h"
 #include "pixels/Pixels.h"
 

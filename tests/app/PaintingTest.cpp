@@ -11,7 +11,7 @@ namespace {
 // The tile at a cell origin, but for its top row and left column, where the grid lines are.
 testing::AssertionResult ShowsTile(const platform::Bitmap& shown, const platform::Image& tile,
                                    level::CellIndex cell) {
-    const level::ScreenPoint origin = level::CellOrigin(cell);
+    const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
     for (int y = 1; y < tile.height(); ++y)
         for (int x = 1; x < tile.width(); ++x)
             if (shown.pixel(origin.x + x, origin.y + y) != tile.pixels().pixel(x, y))
@@ -43,7 +43,7 @@ TEST_P(PaintingClicks, PaintTheSelectedTypeIntoTheCellUnderThePointer) {
         m_mainWindow->pictures().find("typ" + std::to_string(row.selected));
     EXPECT_TRUE(ShowsTile(shown, tile, row.cell));
     // The grid lines stay on top of the tile.
-    const level::ScreenPoint origin = level::CellOrigin(row.cell);
+    const platform::Point origin = drawing::kScreenGrid.cellOrigin(row.cell);
     EXPECT_EQ(shown.pixel(origin.x, origin.y + 5), platform::Rgb565(145, 145, 145));
     EXPECT_EQ(shown.pixel(origin.x + 5, origin.y), platform::Rgb565(145, 145, 145));
     for (level::CellIndex other = 0; other < level::kCellCount; ++other)
@@ -96,7 +96,7 @@ TEST_F(EditorFixture, SecondClickOnACellLeavesTheSecondType) {
     pickType(4);
     click({100, 100});
     frame();
-    const level::CellIndex cell = *level::CellAtPoint({100, 100});
+    const level::CellIndex cell = *drawing::kScreenGrid.cellAt({100, 100});
     EXPECT_EQ(m_mainWindow->levelGrid().cell(cell), 4);
     EXPECT_TRUE(ShowsTile(screen(), m_mainWindow->pictures().find("typ4"), cell));
 }
@@ -108,7 +108,7 @@ TEST_F(EditorFixture, AtStartClicksPaintTypeZeroWhichErases) {
     pickType(0);
     click({100, 100});
     frame();
-    const level::CellIndex cell = *level::CellAtPoint({100, 100});
+    const level::CellIndex cell = *drawing::kScreenGrid.cellAt({100, 100});
     EXPECT_EQ(m_mainWindow->levelGrid().cell(cell), 0);
     EXPECT_TRUE(ShowsTile(screen(), m_mainWindow->pictures().find("typ0"), cell));
 }

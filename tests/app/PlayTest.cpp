@@ -161,7 +161,7 @@ protected:
     }
     void paint(level::CellIndex cell, level::TileType type) {
         pickType(type);
-        const level::ScreenPoint origin = level::CellOrigin(cell);
+        const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
         click({origin.x + 10, origin.y + 10});
     }
     // A new main window over the same folder, as a new start of the editor, `before` done first.
@@ -411,7 +411,7 @@ TEST_F(Playing, ALevelFileWrittenElsewhereIsLoadedAgainAsOneStep) {
         WriteElsewhere(file("a.pkr"), second, how);
         ASSERT_TRUE(waitFor([&] { return m_mainWindow->levelGrid() == second; }));
         EXPECT_EQ(m_mainWindow->history().undoCount(), steps + 1);
-        const level::ScreenPoint origin = level::CellOrigin(8);
+        const platform::Point origin = drawing::kScreenGrid.cellOrigin(8);
         EXPECT_EQ(screen().pixel(origin.x + 5, origin.y + 5),
                   m_mainWindow->pictures().find("typ4").pixels().pixel(5, 5));
         key(Key::Z, static_cast<platform::Modifiers>(platform::Modifier::Control));

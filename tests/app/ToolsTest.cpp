@@ -156,7 +156,7 @@ protected:
     }
 
     static Point cellPoint(level::CellIndex cell) {
-        const level::ScreenPoint origin = level::CellOrigin(cell);
+        const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
         return {origin.x + 10, origin.y + 10};
     }
 
@@ -180,13 +180,13 @@ protected:
                 level::IsTileType(value)
                     ? &m_mainWindow->pictures().find("typ" + std::to_string(value))
                     : nullptr;
-            const level::ScreenPoint origin = level::CellOrigin(cell);
-            for (int x = 0; x <= level::kCellPitchX; ++x)
+            const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
+            for (int x = 0; x <= drawing::kScreenGrid.pitch.width; ++x)
                 ASSERT_EQ(canvas.pixel(origin.x + x, origin.y), kGridLine) << "cell " << cell;
-            for (int y = 0; y <= level::kCellPitchY; ++y)
+            for (int y = 0; y <= drawing::kScreenGrid.pitch.height; ++y)
                 ASSERT_EQ(canvas.pixel(origin.x, origin.y + y), kGridLine) << "cell " << cell;
-            for (int y = 1; y < level::kTileHeight; ++y)
-                for (int x = 1; x < level::kTileWidth; ++x) {
+            for (int y = 1; y < drawing::kScreenGrid.tile.height; ++y)
+                for (int x = 1; x < drawing::kScreenGrid.tile.width; ++x) {
                     const platform::Pixel want = picture ? picture->pixels().pixel(x, y) : 0;
                     ASSERT_EQ(canvas.pixel(origin.x + x, origin.y + y), want)
                         << "cell " << cell << " pixel " << x << "," << y << " holding " << value;

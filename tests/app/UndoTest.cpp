@@ -181,7 +181,7 @@ protected:
     }
 
     static Point cellPoint(level::CellIndex cell) {
-        const level::ScreenPoint origin = level::CellOrigin(cell);
+        const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
         return {origin.x + 10, origin.y + 10};
     }
 
@@ -207,14 +207,14 @@ protected:
                 level::IsTileType(value)
                     ? &m_mainWindow->pictures().find("typ" + std::to_string(value))
                     : nullptr;
-            const level::ScreenPoint origin = level::CellOrigin(cell);
+            const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
             const Point lines[] = {{origin.x, origin.y + 5}, {origin.x + 5, origin.y}};
             for (Point line : lines)
                 if (!box.contains(line)) {
                     ASSERT_EQ(shown.pixel(line.x, line.y), kGridLine) << "cell " << cell;
                 }
-            for (int y = 1; y < level::kTileHeight; ++y)
-                for (int x = 1; x < level::kTileWidth; ++x) {
+            for (int y = 1; y < drawing::kScreenGrid.tile.height; ++y)
+                for (int x = 1; x < drawing::kScreenGrid.tile.width; ++x) {
                     if (box.contains({origin.x + x, origin.y + y}))
                         continue;
                     const platform::Pixel want = picture ? picture->pixels().pixel(x, y) : 0;
@@ -295,13 +295,13 @@ TEST_F(UndoSteps, ALoadOfAMissingFileIsNoChange) {
     expectLevel({{5, 2}});
     // The canvas stays black but for the cell drawn again.
     const platform::Bitmap shown = screen();
-    const level::ScreenPoint origin = level::CellOrigin(5);
+    const platform::Point origin = drawing::kScreenGrid.cellOrigin(5);
     const platform::Image& tile = m_mainWindow->pictures().find("typ2");
-    for (int y = 1; y < level::kTileHeight; ++y)
-        for (int x = 1; x < level::kTileWidth; ++x)
+    for (int y = 1; y < drawing::kScreenGrid.tile.height; ++y)
+        for (int x = 1; x < drawing::kScreenGrid.tile.width; ++x)
             ASSERT_EQ(shown.pixel(origin.x + x, origin.y + y), tile.pixels().pixel(x, y))
                 << "redo did not draw the cell";
-    const level::ScreenPoint next = level::CellOrigin(6);
+    const platform::Point next = drawing::kScreenGrid.cellOrigin(6);
     EXPECT_EQ(shown.pixel(next.x + 10, next.y + 10), 0);
 }
 

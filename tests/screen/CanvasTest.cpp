@@ -2,6 +2,7 @@
 // pixels holds against a fresh composition.
 #include "screen/Canvas.h"
 #include "application/Application.h"
+#include "drawing/GridGeometry.h"
 #include "drawing/PictureCatalogue.h"
 #include "screen/Tiles.h"
 #include "toolkit/Redraw.h"
@@ -59,7 +60,7 @@ TEST_F(CanvasTest, TilesLandOnTheirCellOriginsAndOtherValuesDrawNothing) {
     EXPECT_EQ(back.pixel(782, 263), platform::Rgb565(0, 0, 255));
     // Cells holding 9 and -1 keep the canvas as it was.
     for (level::CellIndex cell : {100, 101}) {
-        const level::ScreenPoint origin = level::CellOrigin(cell);
+        const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
         EXPECT_EQ(back.pixel(origin.x + 15, origin.y + 10), platform::Rgb565(0, 0, 255)) << cell;
     }
 }

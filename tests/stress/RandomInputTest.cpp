@@ -446,8 +446,8 @@ void RandomRun::startEditor() {
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
     m_mainWindow = std::make_unique<app::MainWindow>(*m_application);
     m_mainWindow->setProgramFolder(m_program / "");
-    // Where PlaceTile reads the pointer: mostly where the last event left it, sometimes moved
-    // on since the press, sometimes not over the picture at all.
+    // Where a press on the grid reads the pointer: mostly where the last event left it, sometimes
+    // moved on since the press, sometimes not over the picture at all.
     m_application->setPointerReader([this] { return pointerNow(); });
     m_application->start(*m_mainWindow);
     m_buttonsDown = 0;

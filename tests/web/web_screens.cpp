@@ -6,6 +6,7 @@
 //   web_screens OUTPUT-FOLDER
 #include "EditorFixture.h"
 
+#include "drawing/GridGeometry.h"
 #include "level/LevelFile.h"
 #include "level/LevelGrid.h"
 #include "pixels/Pixels.h"
@@ -80,7 +81,7 @@ protected:
     }
 
     static Point cellPoint(level::CellIndex cell) {
-        const level::ScreenPoint origin = level::CellOrigin(cell);
+        const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
         return {origin.x + 10, origin.y + 10};
     }
     Point commandButton(ui::Command command) const {
