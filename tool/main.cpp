@@ -33,6 +33,7 @@ Commands:
   from-text TEXT -o FILE           save the level that TEXT describes
   check FILE...                    check that each FILE is a good level
   stats FILE...                    count the cells of each type
+  remap FROM=TO[,...] FILE...|FOLDER  change tile types in every level at once
   diff A B                         list the cells that differ
   render FILE -o OUT.png           draw the grid area as the editor shows it
   sheet FILE...|FOLDER -o OUT.png  draw many levels into one picture
@@ -45,6 +46,7 @@ Options:
       --allow-other    check: accept cell values other than 0 to 4
       --rules[=PROJECT]  check: also the rules of the project file
       --csv            stats: comma-separated values
+      --dry-run        remap: print how many cells of each file would change
       --scale=N        render, sheet: each pixel an N x N square (sheet: also 1/2, 1/4)
       --no-grid        render: leave out the grid lines
       --columns=N      sheet: levels per row
@@ -77,7 +79,8 @@ int Run(std::span<const std::string> words) {
         {"check", Check},   {"diff", Diff},
         {"render", Render}, {"export", Export},
         {"import", Import}, {"tiled-extension", TiledExtension},
-        {"sheet", Sheet},   {"stats", Stats}};
+        {"sheet", Sheet},   {"stats", Stats},
+        {"remap", Remap}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};
