@@ -5,16 +5,22 @@
 #include "level/IoError.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
+#include "level/SaveFile.h"
+#include "tool/BatchSync.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/ProjectFiles.h"
 #include "tool/ToolFiles.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace tool {
@@ -126,6 +132,44 @@ std::vector<std::string> RemapFiles(const std::vector<std::string>& operands) {
     return files;
 }
 
+// The editor's save for many files at once: where the system can, the data of all of them reach
+// the disk in one sync of their file systems before any is renamed into place, and each folder
+// is synced once after all the renames; elsewhere each file syncs as the editor's save does.
+class BatchFileSystem : public level::FileSystem {
+public:
+    int fsync(int descriptor) override {
+        return m_batched ? 0 : level::FileSystem::fsync(descriptor);
+    }
+    void syncFolder(const char* folder) override {
+        if (m_batched)
+            m_folders.insert(folder);
+        else
+            level::FileSystem::syncFolder(folder);
+    }
+    // Before the renames.
+    void syncData(const std::vector<const Remapped*>& files) {
+        if (!m_batched)
+            return;
+        std::set<std::string> folders;
+        for (const Remapped* file : files) {
+            const std::string folder = NameOf(PathOf(file->file).parent_path());
+            if (folders.insert(folder.empty() ? "." : folder).second &&
+                !SyncFileSystemOf(folder.empty() ? "." : folder))
+                throw Failure{kTrouble, folder + ": cannot bring the files to the disk: " +
+                                            std::strerror(errno) + "; nothing written"};
+        }
+    }
+    // After them.
+    void syncFolders() {
+        for (const std::string& folder : m_folders)
+            level::FileSystem::syncFolder(folder.c_str());
+    }
+
+private:
+    bool m_batched = CanSyncFileSystems();
+    std::set<std::string> m_folders;
+};
+
 } // namespace
 
 int Remap(std::span<const std::string> words) {
@@ -187,16 +231,31 @@ int Remap(std::span<const std::string> words) {
         return kSuccess;
     }
     // Each changed level written beside its file, which checks that the file can be replaced,
-    // then all put under their names.
-    OutputFiles outputs;
-    try {
-        for (const Remapped& remapped : levels)
-            if (remapped.changed > 0)
-                outputs.add(remapped.file, level::EncodeLevel(remapped.grid));
-    } catch (const Failure& failure) {
-        throw Failure{kTrouble, failure.message + "; nothing written"};
+    // before the first is put under its name.
+    std::vector<const Remapped*> changed;
+    for (const Remapped& remapped : levels)
+        if (remapped.changed > 0)
+            changed.push_back(&remapped);
+    AllowOpenFiles(changed.size());
+    BatchFileSystem fileSystem;
+    std::vector<std::unique_ptr<level::SaveFile>> saves;
+    for (const Remapped* remapped : changed) {
+        try {
+            saves.push_back(std::make_unique<level::SaveFile>(remapped->file, fileSystem));
+            saves.back()->write(level::EncodeLevel(remapped->grid));
+        } catch (const level::IoError& error) {
+            throw Failure{kTrouble, remapped->file + ": " + error.what() + "; nothing written"};
+        }
     }
-    outputs.commit();
+    fileSystem.syncData(changed);
+    for (std::size_t index = 0; index < saves.size(); ++index) {
+        try {
+            saves[index]->commit();
+        } catch (const level::IoError& error) {
+            throw Failure{kTrouble, changed[index]->file + ": " + error.what()};
+        }
+    }
+    fileSystem.syncFolders();
     return kSuccess;
 }
 
