@@ -179,6 +179,8 @@ void TForm1::FormKeyDown(const platform::KeyEvent& event) {
         pickTypeUnderPointer();
     else if (event.modifiers == 0 && event.key == platform::Key::F5)
         playLevel();
+    else if (event.modifiers == shift && event.key == platform::Key::F5)
+        stopGame();
     else
         useToolKey(event);
 }

@@ -1,5 +1,5 @@
-// The main window's part in the designer's loop: F5 plays the level, a level file written by
-// another program is loaded again, Shift+F replaces one value everywhere.
+// The main window's part in the designer's loop: F5 plays the level and Shift+F5 ends the game, a
+// level file written by another program is loaded again, Shift+F replaces one value everywhere.
 #include "app/TForm1.h"
 
 #include "level/FileContents.h"
@@ -56,18 +56,31 @@ void TForm1::playLevel() {
     }
     const std::filesystem::path name =
         m_levelFile ? m_levelFile->filename() : std::filesystem::path("Untitled.pkr");
+    followPointer(m_application.pointerPosition());
     std::error_code noFolder;
-    m_game = std::make_unique<GameRun>(m_playCommand, m_levelGrid, name, m_levelFile,
-                                       std::filesystem::current_path(noFolder),
-                                       [this] { m_application.wake(); });
+    m_game = std::make_unique<GameRun>(
+        m_playCommand, m_levelGrid, name, m_levelFile, std::filesystem::current_path(noFolder),
+        [this] { m_application.wake(); }, pointedCell(),
+        ProjectFileOfLevel(m_levelFile, m_programFolder));
+}
+
+void TForm1::stopGame() {
+    if (!m_game)
+        return;
+    // Ended by the user: no box, as for a game F5 replaces.
+    m_game.reset();
+    m_application.display().takeInputFocus();
 }
 
 void TForm1::takeNews() {
     if (m_game) {
         if (const std::optional<platform::ChildEnd> end = m_game->end()) {
             m_game.reset();
+            // The game's window has gone; without a window manager nothing else gives the
+            // keyboard back.
+            m_application.display().takeInputFocus();
             if (const std::optional<std::string> message = GameEndMessage(*end))
-                m_application.showMessage(*message);
+                m_application.showText(*message); // the game's line as it wrote it
         }
     }
     if (m_watch) {

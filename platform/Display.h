@@ -78,6 +78,9 @@ public:
     PictureMapping mapping() const;
     // Frames per second of the display, kDefaultRefreshRate when it does not tell.
     int refreshRate() const { return m_refreshRate; }
+    // Raises the window and gives it the keyboard, as after another program's window closed
+    // (without a window manager nothing else does).
+    void takeInputFocus();
     // The pointer's position over the picture while it is inside the window.
     std::optional<Point> pointerPosition() const;
 
