@@ -49,6 +49,9 @@ void TForm1::playLevel() {
         return;
     }
     m_game.reset(); // the last run ends first
+    // The cell under the pointer before the window moves.
+    followPointer(m_application.pointerPosition());
+    const std::optional<level::CellIndex> pointed = pointedCell();
     // The game gets the screen.
     if (m_application.display().presentation() == platform::Presentation::FullScreen) {
         m_application.display().togglePresentation();
@@ -56,11 +59,10 @@ void TForm1::playLevel() {
     }
     const std::filesystem::path name =
         m_levelFile ? m_levelFile->filename() : std::filesystem::path("Untitled.pkr");
-    followPointer(m_application.pointerPosition());
     std::error_code noFolder;
     m_game = std::make_unique<GameRun>(
         m_playCommand, m_levelGrid, name, m_levelFile, std::filesystem::current_path(noFolder),
-        [this] { m_application.wake(); }, pointedCell(),
+        [this] { m_application.wake(); }, pointed,
         ProjectFileOfLevel(m_levelFile, m_programFolder));
 }
 

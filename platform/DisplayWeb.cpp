@@ -21,7 +21,9 @@ std::string ModeFailureMessage() {
     char text[96];
     std::snprintf(text, sizeof text, "Display mode cannot be changed (%dx%d %dbit)",
                   kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
-    return text;
+    // SDL's own words for why, when it has any.
+    const char* reason = SDL_GetError();
+    return reason != nullptr && *reason != '\0' ? std::string(text) + ": " + reason : text;
 }
 
 } // namespace
