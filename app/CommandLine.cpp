@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "level/PathName.h"
+
 #include <vector>
 
 namespace app {
@@ -70,8 +72,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
     line.playCommand = std::move(playCommand);
     if (!files.empty()) {
         // The name is UTF-8 (as-is bytes on POSIX, converted on Windows).
-        const std::u8string name(files.front().begin(), files.front().end());
-        line.file = (startFolder / std::filesystem::path(name)).lexically_normal();
+        line.file = (startFolder / level::PathOfName(files.front())).lexically_normal();
     }
     return line;
 }

@@ -7,9 +7,7 @@
 #include "platform/WindowCursor.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -66,12 +64,9 @@ std::string WithSdlReason(std::string message) {
     return message;
 }
 
-// No mode to show the picture in full screen: "Display mode cannot be changed (800x600 16bit)".
-std::string ModeFailureMessage() {
-    std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "Display mode cannot be changed (%dx%d %dbit)",
-                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
-    return WithSdlReason(text.data());
+// No mode to show the picture in full screen.
+std::string ModeFailure() {
+    return WithSdlReason(ModeFailureMessage());
 }
 
 // No window on the desktop, where no mode is asked for.
@@ -193,7 +188,7 @@ void Display::open(const std::string& title) {
         return;
     const bool onDesktop = m_presentation == Presentation::Window;
     const auto failure = [onDesktop] {
-        return std::runtime_error(onDesktop ? WindowFailureMessage() : ModeFailureMessage());
+        return std::runtime_error(onDesktop ? WindowFailureMessage() : ModeFailure());
     };
     // Video that could not start with the program (a display server still coming up) gets
     // one more try here.
@@ -345,7 +340,7 @@ void Display::enterFullScreen() {
     if (!entered)
         entered = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     if (!entered)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(ModeFailure());
     m_state->fullScreen = choice;
 }
 

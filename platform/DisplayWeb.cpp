@@ -9,7 +9,6 @@
 #include "platform/Sdl.h"
 #include "platform/WindowCursor.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -17,13 +16,11 @@ namespace platform {
 
 namespace {
 
-std::string ModeFailureMessage() {
-    char text[96];
-    std::snprintf(text, sizeof text, "Display mode cannot be changed (%dx%d %dbit)",
-                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
-    // SDL's own words for why, when it has any.
+// SDL's own words for why, when it has any, after what failed.
+std::string ModeFailure() {
     const char* reason = SDL_GetError();
-    return reason != nullptr && *reason != '\0' ? std::string(text) + ": " + reason : text;
+    return reason != nullptr && *reason != '\0' ? ModeFailureMessage() + ": " + reason
+                                                 : ModeFailureMessage();
 }
 
 } // namespace
@@ -46,11 +43,11 @@ void Display::open(const std::string& title) {
     if (isOpen())
         return;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(ModeFailure());
     WindowPointer window(
         SDL_CreateWindow(title.c_str(), 0, 0, kPictureSize.width, kPictureSize.height, 0));
     if (!window)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(ModeFailure());
     m_state->window = std::move(window);
     m_framebuffer.forget();
     m_state->cursor.show(*m_calls);

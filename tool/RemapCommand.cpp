@@ -5,6 +5,7 @@
 #include "level/IoError.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
+#include "level/PathName.h"
 #include "level/SaveFile.h"
 #include "tool/BatchSync.h"
 #include "tool/CommandLine.h"
@@ -84,7 +85,8 @@ level::TileType TypeOf(const TypeWord& word, const std::string& file, ProjectFil
     for (const auto& [type, name] : project->tileNames)
         if (name == word.name && level::IsTileType(type))
             return type;
-    throw Failure{kTrouble, NameOf(project->path) + ": no tile type is named '" + word.name + "'"};
+    throw Failure{kTrouble,
+                  level::NameOfPath(project->path) + ": no tile type is named '" + word.name + "'"};
 }
 
 // What each value becomes for the level `file`; values of no pair stay.
@@ -118,13 +120,14 @@ std::vector<std::string> RemapFiles(const std::vector<std::string>& operands) {
         if (operand == kStandardStream)
             throw UsageError{"remap writes the files it reads: standard input cannot be one"};
         std::error_code error;
-        if (!std::filesystem::is_directory(PathOf(operand), error)) {
+        if (!std::filesystem::is_directory(level::PathOfName(operand), error)) {
             files.push_back(operand);
             continue;
         }
         try {
-            for (const std::string& name : level::ListLevelFiles(PathOf(operand)))
-                files.push_back(NameOf(PathOf(operand) / PathOf(name)));
+            for (const std::string& name : level::ListLevelFiles(level::PathOfName(operand)))
+                files.push_back(
+                    level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
         } catch (const level::IoError& failure) {
             throw Failure{kTrouble, operand + ": " + failure.what()};
         }
@@ -152,7 +155,8 @@ public:
             return;
         std::set<std::string> folders;
         for (const Remapped* file : files) {
-            const std::string folder = NameOf(PathOf(file->file).parent_path());
+            const std::string folder =
+                level::NameOfPath(level::PathOfName(file->file).parent_path());
             if (folders.insert(folder.empty() ? "." : folder).second &&
                 !SyncFileSystemOf(folder.empty() ? "." : folder))
                 throw Failure{kTrouble, folder + ": cannot bring the files to the disk: " +
