@@ -187,6 +187,8 @@ void MainWindow::levelKeyDown(const platform::KeyEvent& event) {
         pickTypeUnderPointer();
     else if (event.modifiers == 0 && event.key == platform::Key::F5)
         playLevel();
+    else if (event.modifiers == shift && event.key == platform::Key::F5)
+        stopGame();
     else
         useToolKey(event);
 }

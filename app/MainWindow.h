@@ -87,6 +87,8 @@ public:
 
     // F5: the play command on the level as it is in the editor.
     void playLevel();
+    // Shift+F5: ends the running game and what it started, if one runs.
+    void stopGame();
     // What other threads woke the loop for: the end of the last run, a write to the level file.
     void takeNews();
 

@@ -1,5 +1,5 @@
-// The main window's part in the designer's loop: F5 plays the level, a level file written by
-// another program is loaded again, Shift+F replaces one value everywhere.
+// The main window's part in the designer's loop: F5 plays the level and Shift+F5 ends the game, a
+// level file written by another program is loaded again, Shift+F replaces one value everywhere.
 #include "app/MainWindow.h"
 
 #include "level/FileContents.h"
@@ -40,6 +40,9 @@ void MainWindow::playLevel() {
         return;
     }
     m_playRun.reset(); // the last run ends first
+    // The cell under the pointer before the window moves.
+    followPointer(m_application.pointerPosition());
+    const std::optional<level::CellIndex> pointed = pointedCell();
     // The game gets the screen.
     if (m_application.display().presentation() == platform::Presentation::FullScreen) {
         m_application.display().togglePresentation();
@@ -48,17 +51,29 @@ void MainWindow::playLevel() {
     const std::filesystem::path name =
         m_levelFile ? m_levelFile->filename() : std::filesystem::path("Untitled.pkr");
     std::error_code noFolder;
-    m_playRun = std::make_unique<PlayRun>(m_playCommand, m_levelGrid, name, m_levelFile,
-                                          std::filesystem::current_path(noFolder),
-                                          [this] { m_application.wake(); });
+    m_playRun = std::make_unique<PlayRun>(
+        m_playCommand, m_levelGrid, name, m_levelFile, std::filesystem::current_path(noFolder),
+        [this] { m_application.wake(); }, pointed,
+        ProjectFileOfLevel(m_levelFile, m_programFolder));
+}
+
+void MainWindow::stopGame() {
+    if (!m_playRun)
+        return;
+    // Ended by the user: no box, as for a game F5 replaces.
+    m_playRun.reset();
+    m_application.display().takeInputFocus();
 }
 
 void MainWindow::takeNews() {
     if (m_playRun) {
         if (const std::optional<platform::ChildEnd> end = m_playRun->end()) {
             m_playRun.reset();
+            // The game's window has gone; without a window manager nothing else gives the
+            // keyboard back.
+            m_application.display().takeInputFocus();
             if (const std::optional<std::string> message = PlayEndMessage(*end))
-                m_application.showMessage(*message);
+                m_application.showText(*message); // the game's line as it wrote it
         }
     }
     if (m_watch) {

@@ -1,6 +1,7 @@
 #include "app/Playing.h"
 
 #include "level/LevelFile.h"
+#include "level/ProjectFile.h"
 #include "level/PathName.h"
 
 #include <random>
@@ -26,12 +27,23 @@ const char kNoPlayCommandMessage[] =
     "into pelkar.toml in the level folder, or start the editor with --play \"COMMAND\".";
 
 std::string ExpandPlayCommand(std::string_view command, const std::filesystem::path& level,
-                              const std::optional<std::filesystem::path>& file) {
+                              const std::optional<std::filesystem::path>& file,
+                              std::optional<level::CellIndex> pointed) {
     static constexpr std::string_view kLevel = "{level}";
     static constexpr std::string_view kFile = "{file}";
+    static constexpr std::string_view kRow = "{row}";
+    static constexpr std::string_view kColumn = "{column}";
     std::string expanded;
     while (!command.empty()) {
-        if (command.starts_with(kLevel)) {
+        if (command.starts_with(kRow)) {
+            expanded += platform::QuoteForShell(pointed ? std::to_string(level::RowOf(*pointed) + 1)
+                                                        : std::string());
+            command.remove_prefix(kRow.size());
+        } else if (command.starts_with(kColumn)) {
+            expanded += platform::QuoteForShell(
+                pointed ? std::to_string(level::ColumnOf(*pointed) + 1) : std::string());
+            command.remove_prefix(kColumn.size());
+        } else if (command.starts_with(kLevel)) {
             expanded += platform::QuoteForShell(level::NameOfPath(level));
             command.remove_prefix(kLevel.size());
         } else if (command.starts_with(kFile)) {
@@ -91,14 +103,30 @@ TemporaryPlayFolder::~TemporaryPlayFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
+std::optional<std::filesystem::path>
+ProjectFileOfLevel(const std::optional<std::filesystem::path>& file,
+                   const std::filesystem::path& levelFolder) {
+    const std::filesystem::path project =
+        (file ? file->parent_path() : levelFolder) / level::kProjectFileName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(project, error))
+        return std::nullopt;
+    return project;
+}
+
 PlayRun::PlayRun(std::string_view command, const level::LevelGrid& grid,
                  const std::filesystem::path& levelName,
                  const std::optional<std::filesystem::path>& file,
-                 const std::filesystem::path& folder, std::function<void()> ended)
+                 const std::filesystem::path& folder, std::function<void()> ended,
+                 std::optional<level::CellIndex> pointed,
+                 const std::optional<std::filesystem::path>& projectFile)
     : m_levelFile(m_folder.path() / levelName) {
     CopyFileSystem fileSystem;
     level::SaveLevel(level::NameOfPath(m_levelFile), grid, fileSystem);
-    m_process.emplace(ExpandPlayCommand(command, m_levelFile, file), folder, std::move(ended));
+    if (projectFile)
+        std::filesystem::copy_file(*projectFile, m_folder.path() / level::kProjectFileName);
+    m_process.emplace(ExpandPlayCommand(command, m_levelFile, file, pointed), folder,
+                      std::move(ended));
 }
 
 } // namespace app

@@ -13,10 +13,13 @@
 
 namespace app {
 
-// `command` with every {level} and {file} replaced by that path (an empty word for no file), each
-// quoted as one word of the system's shell; all other text as it is.
+// `command` with every {level} and {file} replaced by that path (an empty word for no file), and
+// every {row} and {column} by the row and column of the `pointed` cell, counted from 1 as
+// pelkar-level counts them (empty words when the pointer is off the grid); each quoted as one
+// word of the system's shell, all other text as it is.
 std::string ExpandPlayCommand(std::string_view command, const std::filesystem::path& level,
-                              const std::optional<std::filesystem::path>& file);
+                              const std::optional<std::filesystem::path>& file,
+                              std::optional<level::CellIndex> pointed = std::nullopt);
 
 // Shown when F5 finds no play command.
 extern const char kNoPlayCommandMessage[];
@@ -38,15 +41,24 @@ private:
     std::filesystem::path m_path;
 };
 
-// One run of the play command: the cells saved as `levelName` in a temporary folder, the command
-// started on that file in `folder`. Ending the run (its end, or the object's) stops the command
-// if it still runs and removes the folder. `ended` is called from another thread.
+// The project file a level belongs to: pelkar.toml beside its file, or in the level folder for a
+// level with no file yet; none when there is no such file.
+std::optional<std::filesystem::path>
+ProjectFileOfLevel(const std::optional<std::filesystem::path>& file,
+                   const std::filesystem::path& levelFolder);
+
+// One run of the play command: the cells saved as `levelName` in a temporary folder, with a copy
+// of `projectFile` beside it as pelkar.toml (so that the level tool finds the game's project
+// there as beside the level itself), the command started on that file in `folder` with the
+// `pointed` cell. Ending the run (its end, or the object's) stops the command if it still runs
+// and removes the folder. `ended` is called from another thread.
 class PlayRun {
 public:
     PlayRun(std::string_view command, const level::LevelGrid& grid,
             const std::filesystem::path& levelName,
             const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
-            std::function<void()> ended);
+            std::function<void()> ended, std::optional<level::CellIndex> pointed = std::nullopt,
+            const std::optional<std::filesystem::path>& projectFile = std::nullopt);
 
     const std::filesystem::path& levelFile() const { return m_levelFile; }
     std::optional<platform::ChildEnd> end() const { return m_process->end(); }

@@ -185,7 +185,10 @@ void Application::guarded(const std::function<void()>& action) {
 }
 
 void Application::showMessage(const std::string& message) {
-    const std::string text = MessageBoxText(message);
+    showText(MessageBoxText(message));
+}
+
+void Application::showText(const std::string& text) {
     if (!m_display.isOpen()) {
         // No screen of our own to draw on: SDL's box, or the terminal when there is none.
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, m_title.c_str(), text.c_str(),

@@ -112,6 +112,8 @@ public:
     // Runs `action`, catching and showing any exception it throws.
     void guarded(const std::function<void()>& action);
     void showMessage(const std::string& message);
+    // The text exactly as given, with no full stop added (another program's own words).
+    void showText(const std::string& text);
     const MessageBox* messageBox() const { return m_messageBoxes.shown(); }
 
 private:

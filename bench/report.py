@@ -518,6 +518,11 @@ over the drag is given in percent of one core.""", compare_title="full screen"),
         Row("check, 10,000 level files", gbench("tool.json", "BM_CheckTenThousandLevels", scale=MS),
             "ms", 1),
         Row("  per file", gbench("tool.json", "BM_CheckTenThousandLevels", scale=1e-4), "µs", 1),
+        Row("remap of the same 10,000 files (every file written)",
+            gbench("tool.json", "BM_RemapTenThousandLevels", scale=MS), "ms", 1),
+        Row("  remap ÷ check", ratio(gbench("tool.json", "BM_RemapTenThousandLevels"),
+                                     gbench("tool.json", "BM_CheckTenThousandLevels")), "×", 2,
+            goal=at_most(2.0, "≤ 2×")),
         Row("render of one level to PNG", gbench("tool.json", "BM_RenderOneLevel", scale=MS), "ms",
             1),
         Row("show of one level (what git's textconv runs per file)",
@@ -525,7 +530,8 @@ over the drag is given in percent of one core.""", compare_title="full screen"),
     ], method="""
 `bench/tool_bench` (wall-clock time) runs `pelkar-level` as scripts do, one whole process per
 sample from start to exit, with no display: `check` of 10,000 level files of a temporary folder
-named on one command line, `render` of one level to a PNG file, `show` of one level."""),
+named on one command line, `remap 1=2,2=1` of the same files (each saved as the editor saves),
+`render` of one level to a PNG file, `show` of one level."""),
 ]
 
 

@@ -1,9 +1,10 @@
 // pelkar-level as scripts run it, a whole process each time: `check` over 10,000 level files (a
-// large project's CI step), `render` of one level to PNG and `show` of one level (what git runs
-// per file with the textconv set-up), the last beside `cat` of the same file, the least a process
-// that reads the file and writes it out costs. Timed by the wall clock, start to exit. Beside show
-// and from-text of a folder of 10,000 levels, export of the same levels to TMX maps and import of
-// their maps, one process per level as a conversion script runs them, level after level.
+// large project's CI step) beside `remap` of the same files, `render` of one level to PNG and
+// `show` of one level (what git runs per file with the textconv set-up), the last beside `cat` of
+// the same file, the least a process that reads the file and writes it out costs. Timed by the wall
+// clock, start to exit. Beside show and from-text of a folder of 10,000 levels, export of the same
+// levels to TMX maps and import of their maps, one process per level as a conversion script runs
+// them, level after level.
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "tool/MapFormats.h"
@@ -121,6 +122,16 @@ void BM_CheckTenThousandLevels(benchmark::State& state) {
         RunTool(state, arguments);
 }
 BENCHMARK(BM_CheckTenThousandLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same files, types 1 and 2 swapped in every one: each sample writes all 10,000.
+void BM_RemapTenThousandLevels(benchmark::State& state) {
+    std::vector<std::string> arguments{"remap", "1=2,2=1"};
+    for (int index = 0; index < 10000; ++index)
+        arguments.push_back(Levels() / ("level" + std::to_string(index) + ".pkr"));
+    for (auto _ : state)
+        RunTool(state, arguments);
+}
+BENCHMARK(BM_RemapTenThousandLevels)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RenderOneLevel(benchmark::State& state) {
     const BenchFolder output;

@@ -56,6 +56,24 @@ std::vector<DisplayMode> ListModes(int displayIndex) {
     return modes;
 }
 
+// What failed, with SDL's own words for why when it has any.
+std::string WithSdlReason(std::string message) {
+    const char* reason = SDL_GetError();
+    if (reason != nullptr && *reason != '\0')
+        message += std::string(": ") + reason;
+    return message;
+}
+
+// No mode to show the picture in full screen.
+std::string ModeFailure() {
+    return WithSdlReason(ModeFailureMessage());
+}
+
+// No window on the desktop, where no mode is asked for.
+std::string WindowFailureMessage() {
+    return WithSdlReason("Window cannot be made");
+}
+
 // Switches the window to exclusive full screen in the given mode.
 bool EnterFullScreen(SDL_Window* window, const DisplayMode& mode) {
     const SDL_DisplayMode request{0, mode.width, mode.height, 0, nullptr};
@@ -168,44 +186,59 @@ void MakeDesktopWindow(SDL_Window* window) {
 void Display::open(const std::string& title) {
     if (isOpen())
         return;
+    const bool onDesktop = m_presentation == Presentation::Window;
+    const auto failure = [onDesktop] {
+        return std::runtime_error(onDesktop ? WindowFailureMessage() : ModeFailure());
+    };
     // Video that could not start with the program (a display server still coming up) gets
     // one more try here.
+    SDL_ClearError();
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(ModeFailureMessage());
-    if (!VideoReachesADisplay())
-        throw std::runtime_error(ModeFailureMessage());
-    const std::vector<DisplayMode> modes = ListModes(0);
-    const FullScreenChoice choice = ChooseFullScreen(
-        modes, DesktopSize(0), FullScreenOnFittingDesktop(), FullScreenMoment::Opening);
+        throw failure();
+    if (!VideoReachesADisplay()) {
+        SDL_SetError("no display: the video driver \"%s\" shows nothing",
+                     SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
+        throw failure();
+    }
 
     WindowPointer window;
-    if (m_presentation == Presentation::Window) {
+    FullScreenChoice choice;
+    if (onDesktop) {
+        // A window on the desktop as it is: no display mode is asked for or listed.
         const Rect place = OpeningWindowPlace(UsableArea(0));
         window.reset(SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE));
-        if (window)
-            MakeDesktopWindow(window.get());
-    } else if (choice.afterFirstFrame) {
-        window.reset(SDL_CreateWindow(title.c_str(), 0, 0, choice.mode->width, choice.mode->height,
-                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
-        m_state->fullScreenPending = window != nullptr;
-    } else if (choice.mode) {
-        // Without a window manager nothing moves the window when the mode changes: it starts at
-        // the screen's top-left corner, where the screen of the smaller mode begins.
-        const Point origin = DisplayOrigin(0);
-        window.reset(SDL_CreateWindow(title.c_str(), origin.x, origin.y, choice.mode->width,
-                                      choice.mode->height, SDL_WINDOW_HIDDEN));
-        if (window && !EnterChosenFullScreen(window.get(), choice))
-            window.reset();
+        if (!window)
+            throw failure();
+        MakeDesktopWindow(window.get());
+    } else {
+        choice = ChooseFullScreen(ListModes(0), DesktopSize(0), FullScreenOnFittingDesktop(),
+                                  FullScreenMoment::Opening);
+        if (choice.afterFirstFrame) {
+            window.reset(SDL_CreateWindow(title.c_str(), 0, 0, choice.mode->width,
+                                          choice.mode->height,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+            m_state->fullScreenPending = window != nullptr;
+        } else if (choice.mode) {
+            // Without a window manager nothing moves the window when the mode changes: it
+            // starts at the screen's top-left corner, where the screen of the smaller mode
+            // begins.
+            const Point origin = DisplayOrigin(0);
+            window.reset(SDL_CreateWindow(title.c_str(), origin.x, origin.y, choice.mode->width,
+                                          choice.mode->height, SDL_WINDOW_HIDDEN));
+            if (window && !EnterChosenFullScreen(window.get(), choice))
+                window.reset();
+        }
+        if (!window) {
+            // A desktop that cannot switch modes still gives a full-screen window at its own
+            // size.
+            window.reset(SDL_CreateWindow(
+                title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureSize.width,
+                kPictureSize.height, SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+        }
+        if (!window)
+            throw failure();
     }
-    if (!window && m_presentation == Presentation::FullScreen) {
-        // A desktop that cannot switch modes still gives a full-screen window at its own size.
-        window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      kPictureSize.width, kPictureSize.height,
-                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
-    }
-    if (!window)
-        throw std::runtime_error(ModeFailureMessage());
 
     SDL_ShowWindow(window.get());
     SDL_RaiseWindow(window.get());
@@ -247,7 +280,7 @@ void Display::enterWindow() {
     SDL_Window* window = m_state->window.get();
     // Leaving exclusive full screen gives the desktop its own mode back.
     if (SDL_SetWindowFullscreen(window, 0) != 0)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(WithSdlReason("Full screen cannot be left"));
     MakeDesktopWindow(window);
     m_state->placedAt = std::chrono::steady_clock::now();
     const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(window));
@@ -307,7 +340,7 @@ void Display::enterFullScreen() {
     if (!entered)
         entered = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     if (!entered)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(ModeFailure());
     m_state->fullScreen = choice;
 }
 

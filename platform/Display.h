@@ -51,9 +51,10 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    // Opens the window as presentation() says: full screen, or a window of its own on the desktop.
-    // Throws std::runtime_error with "Display mode cannot be changed (800x600 16bit)" when no
-    // window can be had.
+    // Opens the window as presentation() says: full screen, or a window of its own on the desktop
+    // (which asks for no display mode). Throws std::runtime_error when no window can be had:
+    // "Display mode cannot be changed (800x600 16bit): REASON" for full screen, "Window cannot be
+    // made: REASON" on the desktop, REASON being SDL's own.
     void open(const std::string& title);
     void close();
     bool isOpen() const;
@@ -78,6 +79,9 @@ public:
     PictureMapping mapping() const;
     // Frames per second of the display, kDefaultRefreshRate when it does not tell.
     int refreshRate() const { return m_refreshRate; }
+    // Raises the window and gives it the keyboard, as after another program's window closed
+    // (without a window manager nothing else does).
+    void takeInputFocus();
     // The pointer's position over the picture while it is inside the window.
     std::optional<Point> pointerPosition() const;
 

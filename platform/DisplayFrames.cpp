@@ -15,6 +15,14 @@ std::optional<Point> Display::pointerPosition() const {
     return mapping().toPicture({x, y});
 }
 
+void Display::takeInputFocus() {
+    if (!isOpen())
+        return;
+    SDL_RaiseWindow(window());
+    // Not every system lets a program take the focus (SDL then says so); the raise stays.
+    SDL_SetWindowInputFocus(window());
+}
+
 Display::SurfaceState Display::checkSurface() {
     return m_framebuffer.check(window());
 }

@@ -1,4 +1,5 @@
-// What the program does with an error the display server reports after the fact.
+// What the program does with a display server that is not there yet, and with an error the
+// display server reports after the fact.
 #pragma once
 
 namespace platform {
@@ -10,5 +11,12 @@ namespace platform {
 // that connection. Only that error is passed over; every other goes on to the handler that was
 // there before. Does nothing on other systems.
 void PassOverSendsToDestroyedWindows();
+
+// To be called before video starts. On X11 a server started together with the program (a session
+// coming up, a test's Xvfb) may not take connections yet when the program starts; SDL would then
+// find no X11 and the start fail. While the server that DISPLAY names cannot be reached, this
+// tries again for up to three seconds. Returns at once where DISPLAY is unset or empty, and does
+// nothing on other systems.
+void WaitForDisplayServer();
 
 } // namespace platform

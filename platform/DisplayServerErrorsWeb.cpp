@@ -5,4 +5,6 @@ namespace platform {
 
 void PassOverSendsToDestroyedWindows() {}
 
+void WaitForDisplayServer() {}
+
 } // namespace platform

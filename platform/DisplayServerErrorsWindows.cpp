@@ -4,4 +4,6 @@ namespace platform {
 
 void PassOverSendsToDestroyedWindows() {}
 
+void WaitForDisplayServer() {}
+
 } // namespace platform

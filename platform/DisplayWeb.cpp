@@ -14,6 +14,17 @@
 
 namespace platform {
 
+namespace {
+
+// SDL's own words for why, when it has any, after what failed.
+std::string ModeFailure() {
+    const char* reason = SDL_GetError();
+    return reason != nullptr && *reason != '\0' ? ModeFailureMessage() + ": " + reason
+                                                 : ModeFailureMessage();
+}
+
+} // namespace
+
 struct Display::State {
     WindowPointer window;
     WindowCursor cursor;
@@ -32,11 +43,11 @@ void Display::open(const std::string& title) {
     if (isOpen())
         return;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(ModeFailure());
     WindowPointer window(
         SDL_CreateWindow(title.c_str(), 0, 0, kPictureSize.width, kPictureSize.height, 0));
     if (!window)
-        throw std::runtime_error(ModeFailureMessage());
+        throw std::runtime_error(ModeFailure());
     m_state->window = std::move(window);
     m_framebuffer.forget();
     m_state->cursor.show(*m_calls);

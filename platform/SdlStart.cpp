@@ -19,6 +19,7 @@ std::unique_ptr<SdlSession> StartSdl() {
     ::operator delete(s_room);
     s_room = nullptr;
     PassOverSendsToDestroyedWindows();
+    WaitForDisplayServer();
     return std::make_unique<SdlSession>();
 }
 

@@ -60,6 +60,10 @@ Arguments Parse(std::span<const std::string> words, std::span<const Option> acce
                 throw UsageError{"option '--rules=' needs a file name"};
             continue;
         }
+        if (accepts(Option::DryRun) && word == "--dry-run") {
+            arguments.dryRun = true;
+            continue;
+        }
         if (accepts(Option::Csv) && word == "--csv") {
             arguments.csv = true;
             continue;

@@ -27,9 +27,10 @@ struct Arguments {
     bool allowOther = false;
     bool noGrid = false;
     bool csv = false;
+    bool dryRun = false; // remap: say what would change, change nothing
 };
 
-enum class Option { Output, Scale, AllowOther, NoGrid, Columns, Rules, Csv };
+enum class Option { Output, Scale, AllowOther, NoGrid, Columns, Rules, Csv, DryRun };
 
 // Throws UsageError for an option not in `accepted` or one without its value.
 Arguments Parse(std::span<const std::string> words, std::span<const Option> accepted);

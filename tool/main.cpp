@@ -35,6 +35,7 @@ Commands:
   from-text TEXT -o FILE           save the level that TEXT describes
   check FILE...                    check that each FILE is a good level
   stats FILE...                    count the cells of each type
+  remap FROM=TO[,...] FILE...|FOLDER  change tile types in every level at once
   diff A B [--png OUT.png]         list the cells that differ, or draw them framed
   merge BASE OURS THEIRS           merge two changes of a level cell by cell
   resolve LEVEL --take ours|theirs take one side in the cells LEVEL.conflicts lists
@@ -50,6 +51,7 @@ Options:
       --allow-other    check: accept cell values other than 0 to 4
       --rules[=PROJECT]  check: also the rules of the project file
       --csv            stats: comma-separated values
+      --dry-run        remap: print how many cells of each file would change
       --scale=N        render, sheet: each pixel an N x N square (sheet: also 1/2, 1/4)
       --no-grid        render: leave out the grid lines
       --columns=N      sheet: levels per row
@@ -89,7 +91,7 @@ int Run(std::span<const std::string> words) {
         {"import", Import},     {"tiled-extension", TiledExtension},
         {"sheet", Sheet},       {"stats", Stats},
         {"merge", Merge},       {"resolve", Resolve},
-        {"git-setup", GitSetup}};
+        {"git-setup", GitSetup},   {"remap", Remap}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};

@@ -90,6 +90,24 @@ TEST(PlayCommand, PathsReachTheCommandAsTheyAreWhateverTheyHold) {
     }
 }
 
+TEST(PlayCommand, RowAndColumnAreThePointedCellsCountedFromOneOrEmptyWords) {
+    const struct {
+        std::optional<level::CellIndex> cell;
+        const char* row;
+        const char* column;
+    } rows[] = {
+        {0, "1", "1"}, {23, "1", "24"}, {24, "2", "1"}, {263, "11", "24"}, {std::nullopt, "", ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cell ? std::to_string(*row.cell) : "off the grid");
+        const std::string command = app::ExpandPlayCommand(
+            "printf '%s\\0' {row} {column} x{row}{column}y", "/tmp/a.pkr", std::nullopt, row.cell);
+        EXPECT_EQ(WordsAfterShell(command),
+                  (std::vector<std::string>{row.row, row.column,
+                                            std::string("x") + row.row + row.column + "y"}))
+            << command;
+    }
+}
+
 class Playing : public EditorFixture {
 protected:
     void SetUp() override {
@@ -232,11 +250,11 @@ TEST_F(Playing, HowARunEndsIsToldOnlyWhenItFailed) {
         {"a good end", "echo fine >&2; exit 0", ""},
         {"a status and the last line on standard error",
          "echo first >&2; printf 'the level has no start\\r\\n\\n' >&2; echo out; exit 3",
-         "The play command ended with status 3.\nthe level has no start."},
+         "The play command ended with status 3.\nthe level has no start"},
         {"a last line without its line end", "printf 'one\\ntwo' >&2; exit 1",
-         "The play command ended with status 1.\ntwo."},
+         "The play command ended with status 1.\ntwo"},
         {"a command that does not exist", "no-such-game-here {level}",
-         "The play command ended with status 127.\nsh: 1: no-such-game-here: not found."},
+         "The play command ended with status 127.\nsh: 1: no-such-game-here: not found"},
         {"a signal", "kill -9 $$", "The play command was ended by signal 9."},
     };
     for (const Row& row : rows) {
@@ -305,6 +323,80 @@ TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
     EXPECT_TRUE(HasEnded(game));
     EXPECT_EQ(runFolders(), 0u);
     restart();
+}
+
+platform::Point InCell(level::CellIndex cell) {
+    const level::ScreenPoint origin = level::CellOrigin(cell);
+    return {origin.x + 10, origin.y + 10};
+}
+
+TEST_F(Playing, TheGameGetsThePointedCellAndTheProjectFileBesideItsCopy) {
+    // Each run records {row} {column} and the project file beside the copy, "none" without one.
+    const std::string command = "printf '%s\\n' {row} {column} > '" + (m_record / "cell").string() +
+                                "'; cat \"$(dirname {level})/pelkar.toml\" > '" +
+                                (m_record / "project").string() + "' 2>/dev/null || echo none > '" +
+                                (m_record / "project").string() + "'";
+    m_mainWindow->setPlayCommand(command);
+    const struct {
+        const char* what;
+        std::optional<platform::Point> pointer;
+        const char* cell;
+    } pointers[] = {{"on cell 0", InCell(0), "1\n1\n"},
+                    {"on row 3, column 5", InCell(2 * 24 + 4), "3\n5\n"},
+                    {"off the grid, over the palette", platform::Point{20, 500}, "\n\n"},
+                    {"outside the window", std::nullopt, "\n\n"}};
+    for (const auto& pointer : pointers) {
+        SCOPED_TRACE(pointer.what);
+        m_application->setPointerReader([&] { return pointer.pointer; });
+        key(Key::F5);
+        ASSERT_TRUE(waitForRunEnd());
+        EXPECT_EQ(ReadText(m_record / "cell"), pointer.cell);
+        EXPECT_EQ(ReadText(m_record / "project"), "none\n");
+    }
+    m_application->setPointerReader({});
+
+    // The level folder's project file for a level with no file; the one beside the level's file
+    // for a level loaded from elsewhere.
+    WriteText(m_folder / "pelkar.toml", "# the level folder's\n");
+    key(Key::F5);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(ReadText(m_record / "project"), "# the level folder's\n");
+    std::filesystem::create_directory(m_folder / "other");
+    WriteText(m_folder / "other" / "pelkar.toml", "# the other folder's\n");
+    writeLevel("other/a.pkr", level::LevelGrid());
+    restart([&](app::MainWindow& form) {
+        form.setPlayCommand(command);
+        form.loadAtStart(m_folder / "other" / "a.pkr");
+    });
+    ASSERT_EQ(m_mainWindow->levelFile(), std::optional(m_folder / "other" / "a.pkr")) << boxText();
+    key(Key::F5);
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(ReadText(m_record / "project"), "# the other folder's\n");
+    EXPECT_EQ(m_application->messageBox(), nullptr) << boxText();
+    EXPECT_EQ(runFolders(), 0u);
+}
+
+TEST_F(Playing, ShiftF5EndsTheGameAndWhatItStartedEvenIgnoringTermination) {
+    // Nothing runs: nothing happens.
+    key(Key::F5, static_cast<platform::Modifiers>(platform::Modifier::Shift));
+    EXPECT_EQ(m_mainWindow->playRun(), nullptr);
+    EXPECT_EQ(m_application->messageBox(), nullptr);
+    m_mainWindow->setPlayCommand("trap '' TERM; sleep 60 & echo $$ $! >> '" +
+                                 (m_record / "pids").string() + "'; wait; wait");
+    key(Key::F5);
+    ASSERT_TRUE(waitFor([&] { return !ReadText(m_record / "pids").empty(); }));
+    pid_t shell = 0;
+    pid_t game = 0;
+    ASSERT_EQ(std::sscanf(ReadText(m_record / "pids").c_str(), "%d %d", &shell, &game), 2);
+    key(Key::F5, static_cast<platform::Modifiers>(platform::Modifier::Shift));
+    EXPECT_EQ(m_mainWindow->playRun(), nullptr);
+    EXPECT_TRUE(HasEnded(shell));
+    EXPECT_TRUE(HasEnded(game)) << "what the game started still runs";
+    EXPECT_EQ(runFolders(), 0u);
+    settle();
+    EXPECT_EQ(m_application->messageBox(), nullptr) << "a game the user ended is no failure";
+    // Nothing new started.
+    EXPECT_EQ(ReadText(m_record / "pids").find('\n'), ReadText(m_record / "pids").size() - 1);
 }
 
 TEST_F(Playing, F5GoesWhereTheTileKeysGo) {

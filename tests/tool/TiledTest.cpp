@@ -180,6 +180,26 @@ TEST_F(Tiled, ShowsTheProjectFilesNamesOnTheTiles) {
     }
 }
 
+// A level remapped by name (bricks and exits swapped, floor to type 2) and exported: Tiled reads
+// the new types in the map's cells, named as the project names them.
+TEST_F(Tiled, OpensTheMapOfARemappedLevelWithTheNewTypes) {
+    write("pelkar.toml", "[tiles]\n0 = \"floor\"\n1 = \"brick\"\n2 = \"moss\"\n4 = \"exit\"\n");
+    level::LevelGrid grid;
+    const level::TileType firstRow[] = {0, 1, 2, 3, 4, 1, 4};
+    for (level::CellIndex cell = 0; cell < 7; ++cell)
+        grid.setCell(cell, firstRow[cell]);
+    write("level.pkr", Bytes(grid));
+    const CommandResult remapped = tool({"remap", "brick=exit,exit=1,floor=moss", "level.pkr"});
+    ASSERT_EQ(remapped.status, 0) << remapped.errors;
+    ASSERT_EQ(tool({"export", "level.pkr", "-o", "ours.tmx"}).status, 0);
+    const CommandResult opened = exportMap("ours.tmx", "tiled.json");
+    ASSERT_EQ(opened.status, 0) << opened.errors;
+    const std::string json = read("tiled.json");
+    // gid = 1 + tile type: 2, 4, 2, 3, 1, 4 and 1, then moss (type 2) everywhere else.
+    EXPECT_NE(json.find("\"data\":[3, 5, 3, 4, 2, 5, 2, 3, 3"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"value\":\"moss\""), std::string::npos) << json;
+}
+
 std::string Base64(const std::string& bytes) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

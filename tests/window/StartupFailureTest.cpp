@@ -106,6 +106,39 @@ TEST(EditorStart, UnderAnAddressSpaceTooSmallItEndsWithAMessageAndStatusOne) {
     }
 }
 
+// DISPLAY names a server that never comes: after waiting for it a while, the start fails with
+// SDL's own reason after what could not be had, a window or the full-screen mode.
+TEST(EditorStart, WithNoServerOnItsDisplayItNamesSdlsReason) {
+    int display = 600;
+    while (displayInUse(display))
+        ++display;
+    std::string displayName = ":";
+    displayName += std::to_string(display);
+    TemporaryFolder folder;
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } rows[] = {
+        {{EDITOR_PATH}, "Pelkar_Editor: Display mode cannot be changed (800x600 16bit): "},
+        {{EDITOR_PATH, "--window"}, "Pelkar_Editor: Window cannot be made: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.size() > 1 ? "--window" : "full screen");
+        LaunchOptions options;
+        options.arguments = row.arguments;
+        options.environment = {{"DISPLAY", displayName},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"SDL_VIDEODRIVER", "x11"}};
+        options.workingFolder = folder.path();
+        const CommandResult result = runCommand(options, 30s);
+        EXPECT_EQ(result.status, 1);
+        // SDL's words for a display it cannot open.
+        EXPECT_NE(result.errors.find(std::string(row.message) + "x11 not available"),
+                  std::string::npos)
+            << "standard error: " << result.errors;
+    }
+}
+
 // An X server of its own with an editor already running on it.
 class RunningEditor : public EditorWindowTest {};
 
