@@ -67,11 +67,9 @@ MainWindow::MainWindow(platform::Application& application)
     wire(m_commandPanel->button(ui::Command::Exit), &MainWindow::exitProgram);
     wire(m_filePanel->closeButton(), &MainWindow::closeFilePanel);
     m_filePanel->files().onDoubleClick = [this] { useChosenFile(); };
-    m_filePanel->files().onKeyDown = [this](const platform::KeyEvent& event) {
-        levelKeyDown(event);
-    };
+    m_filePanel->files().onKeyDown = [this](const platform::KeyEvent& event) { keyDown(event); };
     m_filePanel->nameField().onKeyDown = [this](const platform::KeyEvent& event) {
-        saveOnEnter(event);
+        keyDown(event);
     };
 
     m_frameTimer.onTimer = [this] { drawFrame(); };
@@ -167,110 +165,149 @@ void MainWindow::loadLevelNamed(const std::string& name) {
     m_filePanel->hide();
 }
 
-void MainWindow::saveOnEnter(const platform::KeyEvent& event) {
-    if (event.key == platform::Key::Enter)
-        saveUnderFieldName();
+platform::KeyFocus MainWindow::keyFocus() const {
+    using platform::KeyFocus;
+    if (m_application.messageBox())
+        return KeyFocus::MessageBox;
+    if (focusedControl() == &m_filePanel->nameField())
+        return KeyFocus::NameField;
+    // While the panel is shown the focus is in its list, or in the name field.
+    return m_filePanel->isVisible() ? KeyFocus::FileList : KeyFocus::Level;
 }
 
-void MainWindow::levelKeyDown(const platform::KeyEvent& event) {
-    constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
-    constexpr auto shift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
-    const int code = static_cast<int>(event.key);
-    if (event.modifiers == control && event.key == platform::Key::Z)
-        undoLevelChange();
-    else if ((event.modifiers == control && event.key == platform::Key::Y) ||
-             (event.modifiers == (control | shift) && event.key == platform::Key::Z))
-        redoLevelChange();
-    else if (event.modifiers == 0 && code >= '0' && code < '0' + level::kTileTypeCount)
-        m_selectedType = code - '0'; // as a press on that palette picture
-    else if (event.modifiers == 0 && event.key == platform::Key::Q)
-        pickTypeUnderPointer();
-    else if (event.modifiers == 0 && event.key == platform::Key::F5)
-        playLevel();
-    else if (event.modifiers == shift && event.key == platform::Key::F5)
-        stopGame();
-    else
-        useToolKey(event);
-}
-
-void MainWindow::useToolKey(const platform::KeyEvent& event) {
-    using platform::Key;
-    constexpr auto control = static_cast<platform::Modifiers>(platform::Modifier::Control);
-    constexpr auto shift = static_cast<platform::Modifiers>(platform::Modifier::Shift);
-    followPointer(m_application.pointerPosition());
-    const std::optional<level::CellIndex> pointed = pointedCell();
-    const std::optional<level::CellRect> selected = selection();
-    const level::CellRect area = selected.value_or(level::kWholeLevel);
-    const level::TileType type = m_selectedType;
-    if (event.modifiers == control) {
-        switch (event.key) {
-        case Key::C:
-            copyCells();
-            return;
-        case Key::X:
-            if (selected) {
-                copyCells();
-                changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, area, 0); });
-            }
-            return;
-        case Key::V:
-            if (pointed)
-                pasteCells(*pointed);
-            return;
-        default:
-            return;
-        }
+void MainWindow::keyDown(const platform::KeyEvent& event) {
+    const platform::KeyFocus focus = keyFocus();
+    if (focus != platform::KeyFocus::NameField) {
+        // The tools act on the cell under the pointer as it is now.
+        followPointer(m_application.pointerPosition());
     }
-    if (event.modifiers == shift && event.key == Key::F) {
+    if (const std::optional<platform::KeyAction> action = platform::FindKeyAction(event, focus))
+        act(*action, event);
+}
+
+void MainWindow::act(platform::KeyAction action, const platform::KeyEvent& event) {
+    using platform::KeyAction;
+    switch (action) {
+    case KeyAction::SwitchPresentation:
+        return; // made by the application object before any control sees the key
+    case KeyAction::Undo:
+        undoLevelChange();
+        return;
+    case KeyAction::Redo:
+        redoLevelChange();
+        return;
+    case KeyAction::ChooseTileType:
+        chooseTypeOfDigit(event.key);
+        return;
+    case KeyAction::ChoosePointedType:
+        pickTypeUnderPointer();
+        return;
+    case KeyAction::Play:
+        playLevel();
+        return;
+    case KeyAction::StopGame:
+        stopGame();
+        return;
+    case KeyAction::Fill:
+        fillCells();
+        return;
+    case KeyAction::ReplacePointedValue:
         replacePointedValue();
         return;
-    }
-    if (event.modifiers != 0)
+    case KeyAction::SetMark:
+        setMarkAtPointer();
         return;
-    // With the file panel shown the arrow keys belong to its list.
-    const bool arrowsFree = !m_filePanel->isVisible();
-    switch (event.key) {
-    case Key::F:
-        if (selected)
-            changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, area, type); });
-        else if (pointed)
-            changeCells([&](level::LevelGrid& grid) { level::FloodFill(grid, *pointed, type); });
-        return;
-    case Key::M:
-        if (pointed)
-            setMark(*pointed);
-        return;
-    case Key::Escape:
+    case KeyAction::DropMark:
         setMark(std::nullopt);
         return;
-    case Key::Delete:
-        if (selected)
-            changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, area, 0); });
+    case KeyAction::EmptySelection:
+        emptySelection();
         return;
-    case Key::H:
-    case Key::V: {
-        const level::MirrorAxis axis =
-            event.key == Key::H ? level::MirrorAxis::LeftRight : level::MirrorAxis::TopBottom;
-        changeCells([&](level::LevelGrid& grid) { level::MirrorCells(grid, area, axis); });
+    case KeyAction::Copy:
+        copyCells();
+        return;
+    case KeyAction::Cut:
+        cutSelection();
+        return;
+    case KeyAction::Paste:
+        pasteAtPointer();
+        return;
+    case KeyAction::ShiftLeft:
+        shiftCells(level::ShiftDirection::Left);
+        return;
+    case KeyAction::ShiftRight:
+        shiftCells(level::ShiftDirection::Right);
+        return;
+    case KeyAction::ShiftUp:
+        shiftCells(level::ShiftDirection::Up);
+        return;
+    case KeyAction::ShiftDown:
+        shiftCells(level::ShiftDirection::Down);
+        return;
+    case KeyAction::MirrorLeftRight:
+        mirrorCells(level::MirrorAxis::LeftRight);
+        return;
+    case KeyAction::MirrorTopBottom:
+        mirrorCells(level::MirrorAxis::TopBottom);
+        return;
+    case KeyAction::SaveUnderFieldName:
+        saveUnderFieldName();
         return;
     }
-    case Key::Left:
-    case Key::Right:
-    case Key::Up:
-    case Key::Down: {
-        if (!arrowsFree)
-            return;
-        const level::ShiftDirection direction =
-            event.key == Key::Left    ? level::ShiftDirection::Left
-            : event.key == Key::Right ? level::ShiftDirection::Right
-            : event.key == Key::Up    ? level::ShiftDirection::Up
-                                      : level::ShiftDirection::Down;
-        changeCells([&](level::LevelGrid& grid) { level::ShiftCells(grid, area, direction); });
+}
+
+// The digit keys are the palette's pictures in their order, one for each.
+static_assert([] {
+    level::TileType digits = 0;
+    for (const platform::KeyBinding& binding : platform::kKeyTable)
+        if (binding.action == platform::KeyAction::ChooseTileType &&
+            binding.key != platform::DigitKey(digits++))
+            return false;
+    return digits == level::kTileTypeCount;
+}());
+
+void MainWindow::chooseTypeOfDigit(platform::Key digit) {
+    m_selectedType = static_cast<level::TileType>(static_cast<int>(digit) - '0');
+}
+
+void MainWindow::fillCells() {
+    const level::TileType type = m_selectedType;
+    if (const std::optional<level::CellRect> selected = selection())
+        changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, *selected, type); });
+    else if (const std::optional<level::CellIndex> pointed = pointedCell())
+        changeCells([&](level::LevelGrid& grid) { level::FloodFill(grid, *pointed, type); });
+}
+
+void MainWindow::setMarkAtPointer() {
+    if (const std::optional<level::CellIndex> pointed = pointedCell())
+        setMark(*pointed);
+}
+
+void MainWindow::emptySelection() {
+    if (const std::optional<level::CellRect> selected = selection())
+        changeCells([&](level::LevelGrid& grid) { level::FillCells(grid, *selected, 0); });
+}
+
+void MainWindow::cutSelection() {
+    if (!selection())
         return;
-    }
-    default:
-        return;
-    }
+    copyCells();
+    emptySelection();
+}
+
+void MainWindow::pasteAtPointer() {
+    if (const std::optional<level::CellIndex> pointed = pointedCell())
+        pasteCells(*pointed);
+}
+
+void MainWindow::shiftCells(level::ShiftDirection direction) {
+    const level::CellRect area = selection().value_or(level::kWholeLevel);
+    changeCells([&](level::LevelGrid& grid) { level::ShiftCells(grid, area, direction); });
+}
+
+void MainWindow::mirrorCells(level::MirrorAxis axis) {
+    const level::CellRect area = selection().value_or(level::kWholeLevel);
+    changeCells([&](level::LevelGrid& grid) { level::MirrorCells(grid, area, axis); });
 }
 
 void MainWindow::pointerMoveEvent(platform::Point position) {

@@ -6,11 +6,13 @@
 
 #include "app/Playing.h"
 #include "application/Application.h"
+#include "application/KeyTable.h"
 #include "drawing/PictureCatalogue.h"
 #include "level/CellBlock.h"
 #include "level/FileWatch.h"
 #include "level/LevelGrid.h"
 #include "level/LevelHistory.h"
+#include "level/LevelTools.h"
 #include "pixels/Image.h"
 #include "screen/Canvas.h"
 #include "screen/FrameTimer.h"
@@ -80,10 +82,11 @@ public:
     void exitProgram(const platform::MouseButtonEvent& event);
     void closeFilePanel(const platform::MouseButtonEvent& event);
     void useChosenFile();
-    void saveOnEnter(const platform::KeyEvent& event);
 
-    // Keys that act on the level: with no control focused, or from the file list.
-    void levelKeyDown(const platform::KeyEvent& event);
+    // Every key the window, the file list or the name field gets: the row of the key table
+    // (application/KeyTable.h) for the key in the focus it came in names the action to take.
+    void keyDown(const platform::KeyEvent& event);
+    platform::KeyFocus keyFocus() const;
 
     // F5: the play command on the level as it is in the editor.
     void playLevel();
@@ -98,7 +101,7 @@ public:
 protected:
     void activateEvent() override { arrangeScreen(); }
     void shownEvent() override;
-    void keyDownEvent(const platform::KeyEvent& event) override { levelKeyDown(event); }
+    void keyDownEvent(const platform::KeyEvent& event) override { keyDown(event); }
     void pointerMoveEvent(platform::Point position) override;
     void wakeEvent() override { takeNews(); }
 
@@ -112,8 +115,19 @@ private:
     void showTouchedCells(const level::TouchedCells& touched);
     void pickTypeUnderPointer();
 
-    // The keys of the selection and of the tools that change many cells.
-    void useToolKey(const platform::KeyEvent& event);
+    // The handler of each action of the key table but the switch between full screen and the
+    // window, which the application object makes.
+    void act(platform::KeyAction action, const platform::KeyEvent& event);
+    void chooseTypeOfDigit(platform::Key digit);
+    // The keys' tools: on the selection, or without a mark on the cell under the pointer or on
+    // the whole level.
+    void fillCells();
+    void setMarkAtPointer();
+    void emptySelection();
+    void cutSelection();
+    void pasteAtPointer();
+    void shiftCells(level::ShiftDirection direction);
+    void mirrorCells(level::MirrorAxis axis);
     // The cell under the pointer now, if any.
     std::optional<level::CellIndex> pointedCell() const;
     // Takes the cell under `pointer` as the pointed cell when there is one, and moves the frame.

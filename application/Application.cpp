@@ -36,11 +36,6 @@ bool NeedsSwitchMade(const Event& event) {
 
 } // namespace
 
-bool IsPresentationSwitch(const KeyEvent& key) {
-    return key.key == Key::F11 ||
-           (key.key == Key::Enter && HasModifier(key.modifiers, Modifier::Alt));
-}
-
 void ReportOutOfMemory(const std::string& title) {
     std::fputs(title.c_str(), stderr);
     std::fputs(": Out of memory\n", stderr);

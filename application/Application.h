@@ -1,11 +1,13 @@
 // The application object: owns SDL, the display and the message loop. It turns SDL events into
 // the program's events and hands them to the message boxes or the main window's controls
 // (toolkit/EventRouter.h) after F11 and Alt+Enter, which switch between full screen and the
-// window whatever has the focus, runs the idle handler on idle passes while the program is active,
-// at most once per refresh (platform/FramePacing.h), wakes for the focused control's caret, and
-// is the one place where an exception escaping a handler or an idle pass is caught and shown.
+// window whatever has the focus (their rows of application/KeyTable.h), runs the idle handler on
+// idle passes while the program is active, at most once per refresh (platform/FramePacing.h),
+// wakes for the focused control's caret, and is the one place where an exception escaping a
+// handler or an idle pass is caught and shown.
 #pragma once
 
+#include "application/KeyTable.h"
 #include "platform/Display.h"
 #include "platform/Event.h"
 #include "platform/FramePacing.h"
@@ -48,10 +50,6 @@ public:
 };
 
 enum class ExitStatus : int { Success = 0, DisplayUnavailable = 1, OutOfMemory = 1 };
-
-// F11, or Enter with Alt held: the keys that switch between full screen and the window, whatever
-// has the focus (not while a message box is shown: its keys are its own).
-bool IsPresentationSwitch(const KeyEvent& key);
 
 // Tells the user on standard error that memory ran out, needing no memory itself.
 void ReportOutOfMemory(const std::string& title);

@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include "app/Playing.h"
+#include "drawing/GridGeometry.h"
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "level/PathName.h"
@@ -326,7 +327,7 @@ TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
 }
 
 platform::Point InCell(level::CellIndex cell) {
-    const level::ScreenPoint origin = level::CellOrigin(cell);
+    const platform::Point origin = drawing::kScreenGrid.cellOrigin(cell);
     return {origin.x + 10, origin.y + 10};
 }
 
