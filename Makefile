@@ -191,7 +191,7 @@ test-windows: setup-test windows $(BUILD)/CMakeCache.txt
 # build-web/ folder that make test-web checks, with the licences. Their names carry the version
 # of project(VERSION) in CMakeLists.txt, as the programs do.
 dist: setup-dist third-party-in-background build windows web
-	cmake/make-dist.sh $(BUILD) $(WINDOWS) dist $(WEB) >$(BUILD)/dist-files.txt
+	packaging/make-dist.sh $(BUILD) $(WINDOWS) dist $(WEB) >$(BUILD)/dist-files.txt
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix $$(grep -v -- '-web\.zip$$' $(BUILD)/dist-files.txt)
 
 # The editor in the browser (web/emscripten.cmake, web/WebBuild.cmake): build-web/ holds the
