@@ -3,10 +3,11 @@
 # configures CMake into build/; `run` then builds the editor alone and starts a copy of it from
 # levels/ (which no target deletes, so the levels saved there survive `make clean`), `test` runs
 # every test through CTest: the Release build, the level readers' fuzzers for a minute, the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build (its
-# libraries built once into .cache) and its tests under Wine, one phase after the other (also
-# under -j). `make bench` measures and writes docs/performance.md; `make package` builds the
-# Debian package and checks it with lintian.
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build and
+# its tests under Wine, then the browser build and its tests, one phase after the other (also
+# under -j); the Windows and browser libraries (built once into .cache) build in the background
+# from the start, beside the Linux phases. `make bench` measures and writes docs/performance.md;
+# `make package` builds the Debian package and checks it with lintian.
 
 # What building and running the editor needs (its pictures and font are built into it; libpng
 # for the level tool and the icons of the install step; pugixml, nlohmann-json and zlib for the
@@ -165,9 +166,10 @@ test-sanitize: setup-test $(SANITIZE)/CMakeCache.txt
 
 # The Windows program, cross-compiled with mingw-w64 (windows/mingw-w64.cmake), and its tests run
 # under Wine.
+WINDOWS_THIRD_PARTY_BUILD = JOBS=$(JOBS) windows/third-party.sh $(WINDOWS_THIRD_PARTY)
 windows-third-party: setup-windows
 	@$(call wait_for_background,windows-third-party)
-	JOBS=$(JOBS) windows/third-party.sh $(WINDOWS_THIRD_PARTY)
+	$(WINDOWS_THIRD_PARTY_BUILD)
 
 $(WINDOWS)/CMakeCache.txt: | windows-third-party
 	cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release \
@@ -196,9 +198,10 @@ dist: setup-dist third-party-in-background build windows web
 
 # The editor in the browser (web/emscripten.cmake, web/WebBuild.cmake): build-web/ holds the
 # page, its .js and .wasm. `make web-run` serves the folder on 127.0.0.1.
+WEB_THIRD_PARTY_BUILD = $(WEB_ENV) JOBS=$(JOBS) web/third-party.sh $(WEB_THIRD_PARTY)
 web-third-party: setup-web
 	@$(call wait_for_background,web-third-party)
-	$(WEB_ENV) JOBS=$(JOBS) web/third-party.sh $(WEB_THIRD_PARTY)
+	$(WEB_THIRD_PARTY_BUILD)
 
 # The Windows and browser libraries built in the background, beside each other, while the Linux
 # phases run: `make test` and `make dist` start them first (the packages and the deb-src entry
@@ -221,8 +224,8 @@ third-party-in-background: setup-windows setup-web
 	@sudo=$(SUDO) sh -c '. ./third-party/debian-sources.sh && use_source_packages'
 	@mkdir -p $(BACKGROUND)
 	@echo "Building the Windows and browser libraries in the background ($(BACKGROUND)/)"
-	@$(call start_in_background,windows-third-party,JOBS=$(JOBS) windows/third-party.sh $(WINDOWS_THIRD_PARTY))
-	@$(call start_in_background,web-third-party,$(WEB_ENV) JOBS=$(JOBS) web/third-party.sh $(WEB_THIRD_PARTY))
+	@$(call start_in_background,windows-third-party,$(WINDOWS_THIRD_PARTY_BUILD))
+	@$(call start_in_background,web-third-party,$(WEB_THIRD_PARTY_BUILD))
 
 $(WEB)/CMakeCache.txt: | web-third-party
 	$(WEB_ENV) cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release \
