@@ -2,12 +2,13 @@
 # Each target installs the Debian packages it needs when any is missing (its sets below) and
 # configures CMake into build/; `run` then builds the editor alone and starts a copy of it from
 # levels/ (which no target deletes, so the levels saved there survive `make clean`), `test` runs
-# every test through CTest: the Release build, the level readers' fuzzers for a minute, the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build and
-# its tests under Wine, then the browser build and its tests, one phase after the other (also
-# under -j); the Windows and browser libraries (built once into .cache) build in the background
-# from the start, beside the Linux phases. `make bench` measures and writes docs/performance.md;
-# `make package` builds the Debian package and checks it with lintian.
+# every test through CTest: the Release build, the level readers' fuzzers for a minute and the
+# project file reader's for another, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the Windows build and its tests under Wine, then the browser
+# build and its tests, one phase after the other (also under -j); the Windows and browser
+# libraries (built once into .cache) build in the background from the start, beside the Linux
+# phases. `make bench` measures and writes docs/performance.md; `make package` builds the Debian
+# package and checks it with lintian.
 
 # What building and running the editor needs (its pictures and font are built into it; libpng
 # for the level tool and the icons of the install step; pugixml, nlohmann-json and zlib for the

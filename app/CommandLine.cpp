@@ -1,26 +1,25 @@
 #include "app/CommandLine.h"
 
+#include "level/PathName.h"
+
 #include <vector>
 
 namespace app {
 
 const char kHelpText[] =
     "Usage: pelkar-editor [OPTION]... [FILE]\n"
-    "Edit tile levels of 24 x 11 cells, full screen. With FILE, start with that level loaded;\n"
-    "the name field then holds FILE's full path, so Save writes it back there.\n"
+    "Edit tile levels of 24 x 11 cells, full screen; with FILE, start with that level loaded.\n"
     "\n"
     "      --window        start in a window instead of full screen\n"
-    "      --play COMMAND  what F5 runs to play the level, in place of the play key of\n"
-    "                      pelkar.toml in the level folder; {level} stands for a copy of\n"
-    "                      the level as it is in the editor, {file} for the file it was\n"
-    "                      loaded from or last saved to\n"
+    "      --play COMMAND  what F5 runs to play the level, instead of the play key of\n"
+    "                      pelkar.toml; {level} stands for a copy of the level, {file}\n"
+    "                      for its file\n"
     "      --help          display this help and exit\n"
     "      --version       output version information and exit\n"
     "\n"
-    "F11 or Alt+Enter switches between full screen and the window at any time.\n"
-    "\n"
     "Levels are kept in the program's folder; an installed copy keeps them in\n"
-    "$XDG_DATA_HOME/pelkar-editor/levels (~/.local/share/pelkar-editor/levels).\n";
+    "$XDG_DATA_HOME/pelkar-editor/levels (~/.local/share/pelkar-editor/levels).\n"
+    "The rest, from full screen to playing a level: 'man pelkar-editor'.\n";
 
 const char kUsageHint[] = "Usage: pelkar-editor [OPTION]... [FILE]\n"
                           "Try 'pelkar-editor --help' for more information.\n";
@@ -73,8 +72,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments,
     line.playCommand = std::move(playCommand);
     if (!files.empty()) {
         // The name is UTF-8 (as-is bytes on POSIX, converted on Windows).
-        const std::u8string name(files.front().begin(), files.front().end());
-        line.file = (startFolder / std::filesystem::path(name)).lexically_normal();
+        line.file = (startFolder / level::PathOfName(files.front())).lexically_normal();
     }
     return line;
 }

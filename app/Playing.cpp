@@ -1,6 +1,7 @@
 #include "app/Playing.h"
 
 #include "level/LevelFile.h"
+#include "level/PathName.h"
 
 #include <random>
 #include <stdexcept>
@@ -9,12 +10,6 @@
 namespace app {
 
 namespace {
-
-// Paths go to the shell as UTF-8, the program's own encoding of names.
-std::string NameOf(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
 
 // The copy lives for one run and nobody reads it after a crash: it need not reach the disk
 // before the command starts (syncing it cost up to a tenth of a second on a busy disk).
@@ -37,10 +32,10 @@ std::string ExpandPlayCommand(std::string_view command, const std::filesystem::p
     std::string expanded;
     while (!command.empty()) {
         if (command.starts_with(kLevel)) {
-            expanded += platform::QuoteForShell(NameOf(level));
+            expanded += platform::QuoteForShell(level::NameOfPath(level));
             command.remove_prefix(kLevel.size());
         } else if (command.starts_with(kFile)) {
-            expanded += platform::QuoteForShell(file ? NameOf(*file) : std::string());
+            expanded += platform::QuoteForShell(file ? level::NameOfPath(*file) : std::string());
             command.remove_prefix(kFile.size());
         } else {
             expanded += command.front();
@@ -50,7 +45,7 @@ std::string ExpandPlayCommand(std::string_view command, const std::filesystem::p
     return expanded;
 }
 
-std::optional<std::string> GameEndMessage(const platform::ChildEnd& end) {
+std::optional<std::string> PlayEndMessage(const platform::ChildEnd& end) {
     std::string message;
     switch (end.how) {
     case platform::ChildEnd::How::Stopped:
@@ -88,7 +83,7 @@ TemporaryPlayFolder::TemporaryPlayFolder() {
             throw std::filesystem::filesystem_error("Cannot make a folder to play in", base / name,
                                                     error);
     }
-    throw std::runtime_error("Cannot make a folder to play in under " + NameOf(base));
+    throw std::runtime_error("Cannot make a folder to play in under " + level::NameOfPath(base));
 }
 
 TemporaryPlayFolder::~TemporaryPlayFolder() {
@@ -96,13 +91,13 @@ TemporaryPlayFolder::~TemporaryPlayFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-GameRun::GameRun(std::string_view command, const level::LevelGrid& grid,
+PlayRun::PlayRun(std::string_view command, const level::LevelGrid& grid,
                  const std::filesystem::path& levelName,
                  const std::optional<std::filesystem::path>& file,
                  const std::filesystem::path& folder, std::function<void()> ended)
     : m_levelFile(m_folder.path() / levelName) {
     CopyFileSystem fileSystem;
-    level::SaveLevel(NameOf(m_levelFile), grid, fileSystem);
+    level::SaveLevel(level::NameOfPath(m_levelFile), grid, fileSystem);
     m_process.emplace(ExpandPlayCommand(command, m_levelFile, file), folder, std::move(ended));
 }
 

@@ -2,6 +2,7 @@
 
 #include "level/FileSystem.h"
 #include "level/IoError.h"
+#include "level/PathName.h"
 #include "platform/FailureReport.h"
 
 #include <string>
@@ -18,8 +19,7 @@ std::filesystem::path ProgramFolder() {
         std::error_code error;
         return std::filesystem::current_path(error);
     }
-    const std::u8string name(program.begin(), program.end()); // UTF-8 on every system
-    return std::filesystem::path(name).parent_path() / "";
+    return level::PathOfName(program).parent_path() / "";
 }
 
 } // namespace app

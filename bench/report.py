@@ -375,7 +375,7 @@ its own process, started as the program starts it, on the Xvfb display; its fram
 SDL's window framebuffer where it is 16-bit RGB565 and shows the changed areas through
 `SDL_UpdateWindowSurfaceRects`, which returns once the server has copied them. The whole-screen
 frame hands the editor the event of its window being uncovered (as when it becomes the active
-program again) and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, the composition
+program again) and runs the frame callback (`MainWindow::drawFrame`): the overlay, the composition
 of what changed (nothing: the framebuffer kept its pixels) and the present of all 800 × 600
 pixels. The frame after New draws the whole canvas
 black first, so that all of it is composed again. The framebuffer alone presents through the
@@ -422,7 +422,7 @@ framebuffer holds. No server to wait for; no goal of its own."""),
 thread of its own on the Xvfb display, whose refresh SDL reports as
 {r.context('latency.json', 'refresh_rate_hz', '?')} Hz. The benchmark thread posts an SDL mouse
 press and release on a grid cell into SDL's event queue and waits until the display server has
-copied the first frame presented after the drawing surface handled the press (SDL's update of
+copied the first frame presented after the canvas handled the press (SDL's update of
 the window's framebuffer returns once the server has copied it); the time from posting to that moment is one
 sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
 its event wait. *Right after a present*: the click comes at once after the present of an earlier
@@ -585,6 +585,32 @@ SECTIONS.append(Section("Command-line tool: the game's rules and sheets", [
 `check` and `check --rules` of 10,000 levels named on one command line, and `sheet` of a folder of
 1,000 levels to a PNG file, as thumbnails (`--scale 1/4`, 7,300 × 2,800 pixels) and at full size
 (24,000 × 9,000 pixels: 640 MB of pixels to compress)."""))
+
+# --- pelkar-level: levels in git (the merge driver) -------------------------------------------
+SECTIONS.append(Section("Command-line tool: levels in git", [
+    Row("show of one level", gbench("merge.json", "BM_ShowOneLevel", scale=MS), "ms", 2),
+    Row("merge of one level, as git's driver runs it",
+        gbench("merge.json", "BM_MergeOneLevel", scale=MS), "ms", 2),
+    Row("  merge ÷ show", ratio(gbench("merge.json", "BM_MergeOneLevel"),
+                                gbench("merge.json", "BM_ShowOneLevel")), "×", 2,
+        goal=at_most(2.0, "≤ 2×")),
+    Row("merge of one level with -o (saved and synced)",
+        gbench("merge.json", "BM_MergeOneLevelToFile", scale=MS), "ms", 2),
+    Row("git merge of a branch that changed 1,000 levels (both sides)",
+        gbench("merge-git.json", "BM_GitMergeThousandChangedLevels/0", scale=1e-6), "s", 2),
+    Row("  per level", gbench("merge-git.json", "BM_GitMergeThousandChangedLevels/0",
+                              scale=1e-3 / 1000), "ms", 2),
+    Row("  the same merge with the driver `true` (git and its shell alone)",
+        gbench("merge-git.json", "BM_GitMergeThousandChangedLevels/1", scale=1e-6), "s", 2),
+], method="""
+`bench/merge_bench` (wall-clock time, no display) starts `pelkar-level show` of one level and
+`pelkar-level merge` of three levels whose sides changed a cell each, in random order, medians of
+15 repetitions, one whole process per sample: the merge as git's driver line runs it (the result
+into OURS, git's temporary file, with `--path`), and with `-o` to a level file (saved with fsync as
+every output of the tool). Then `git merge` in a repository set up with `git-setup`, of a branch
+that changed all of 1,000 levels that the other branch changed too (other cells), so that git runs
+the driver through its shell once per level; beside it the same merge with the driver `true`,
+what git, its checkout and its shell cost without the tool. Medians of 3."""))
 
 def wine_section(results):
     """The Windows build under Wine beside the Linux build, or one row saying why not."""

@@ -1,8 +1,8 @@
 #include "level/FileContents.h"
 
-#include "level/FileDescriptor.h"
 #include "level/FileRules.h"
 #include "level/IoError.h"
+#include "level/UniqueHandle.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // be written at all, and how a failed call of the file system seam is reported.
 #pragma once
 
-#include "level/FileDescriptor.h"
 #include "level/FileSystem.h"
+#include "level/UniqueHandle.h"
 
 #include <string>
 

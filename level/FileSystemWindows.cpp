@@ -7,6 +7,7 @@
 #include "level/FileSystem.h"
 
 #include "level/IoError.h"
+#include "level/UniqueHandle.h"
 #include "level/WindowsSystem.h"
 
 #include <windows.h>
@@ -24,31 +25,36 @@ namespace level {
 
 const std::string_view kFolderSeparators = "/\\";
 
-std::wstring Utf16(std::string_view utf8) {
+std::wstring Utf16(std::string_view utf8, InvalidSequences invalid) {
     if (utf8.empty())
         return {};
+    const DWORD flags = invalid == InvalidSequences::Refused ? MB_ERR_INVALID_CHARS : 0;
     const int size = static_cast<int>(utf8.size());
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    const int length = ::MultiByteToWideChar(CP_UTF8, flags, utf8.data(), size, nullptr, 0);
     if (length <= 0)
         throw IoError(kInvalidFilename);
     std::wstring utf16(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, utf16.data(), length);
+    ::MultiByteToWideChar(CP_UTF8, flags, utf8.data(), size, utf16.data(), length);
     return utf16;
 }
 
-std::string Utf8(std::wstring_view utf16) {
+std::string Utf8(std::wstring_view utf16, InvalidSequences invalid) {
     if (utf16.empty())
         return {};
+    const DWORD flags = invalid == InvalidSequences::Refused ? WC_ERR_INVALID_CHARS : 0;
     const int size = static_cast<int>(utf16.size());
-    const int length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size,
-                                             nullptr, 0, nullptr, nullptr);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, flags, utf16.data(), size, nullptr, 0, nullptr, nullptr);
     if (length <= 0)
         throw IoError(kInvalidFilename);
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, utf8.data(), length,
-                          nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, flags, utf16.data(), size, utf8.data(), length, nullptr,
+                          nullptr);
     return utf8;
+}
+
+int WindowsHandleKind::Close(Value handle) noexcept {
+    return ::CloseHandle(handle) ? 0 : static_cast<int>(::GetLastError());
 }
 
 int IoCodeFromWindowsError(unsigned long error) {

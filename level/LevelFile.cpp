@@ -1,9 +1,9 @@
 #include "level/LevelFile.h"
 
-#include "level/FileDescriptor.h"
 #include "level/FileRules.h"
 #include "level/IoError.h"
 #include "level/SaveFile.h"
+#include "level/UniqueHandle.h"
 
 #include <cstdint>
 

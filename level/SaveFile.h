@@ -14,8 +14,8 @@
 // never an empty file.
 #pragma once
 
-#include "level/FileDescriptor.h"
 #include "level/FileSystem.h"
+#include "level/UniqueHandle.h"
 
 #include <cstddef>
 #include <span>

@@ -2,7 +2,8 @@
 // given folder, in a process group (a job on Windows) of its own so that ending it ends whatever
 // it started too. Its standard input and output are the program's; its standard error is read on
 // a thread of the object's, passed on to the program's own, and its last line kept. When the
-// command has ended, that thread records how and calls `ended`. Each system has its file
+// command has ended, that thread records how and calls `ended`. That is alike on every system
+// (ChildProcessThread.cpp); starting, reading and ending are each system's own calls
 // (ChildProcess.cpp for POSIX, ChildProcessWindows.cpp for Windows, ChildProcessWeb.cpp for the
 // browser, where nothing can start).
 #pragma once
@@ -44,7 +45,7 @@ public:
     // and waits until it has ended.
     void stop();
 
-    struct Running; // the system's handles and the reading thread
+    struct Running; // the started command and the reading thread
 
 private:
     std::unique_ptr<Running> m_running;

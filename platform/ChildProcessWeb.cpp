@@ -3,24 +3,15 @@
 // storage), so this is only reached by a mistake.
 #include "platform/ChildProcess.h"
 
+#include "platform/ChildProcessSystem.h"
+
 #include <stdexcept>
 
 namespace platform {
 
-struct ChildProcess::Running {};
-
-ChildProcess::ChildProcess(const std::string&, const std::filesystem::path&,
-                           std::function<void()>) {
+std::unique_ptr<StartedCommand> StartCommand(const std::string&, const std::filesystem::path&) {
     throw std::runtime_error("a page in a browser cannot start programs");
 }
-
-ChildProcess::~ChildProcess() = default;
-
-std::optional<ChildEnd> ChildProcess::end() const {
-    return std::nullopt;
-}
-
-void ChildProcess::stop() {}
 
 // Nothing is ever run through a shell here, so a word is passed on as it is.
 std::string QuoteForShell(std::string_view text) {

@@ -3,54 +3,21 @@
 // a pipe whose writing end only the child holds.
 #include "platform/ChildProcess.h"
 
+#include "level/UniqueHandle.h"
+#include "level/WindowsSystem.h"
+#include "platform/ChildProcessSystem.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
-// A handle closed when it goes.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    ~Handle() { close(); }
-    Handle(Handle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept {
-        if (this != &other) {
-            close();
-            m_handle = std::exchange(other.m_handle, nullptr);
-        }
-        return *this;
-    }
-    HANDLE get() const { return m_handle; }
-    void close() {
-        if (m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(m_handle);
-        m_handle = nullptr;
-    }
-
-private:
-    HANDLE m_handle = nullptr;
-};
-
-std::wstring Wide(std::string_view utf8) {
-    if (utf8.empty())
-        return {};
-    const int size =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                          size);
-    return wide;
-}
+using level::WindowsHandle;
 
 std::string SystemMessage(DWORD error) {
     char* text = nullptr;
@@ -77,67 +44,59 @@ std::wstring ShellPath() {
     return L"cmd.exe";
 }
 
-} // namespace
+class WindowsCommand final : public StartedCommand {
+public:
+    WindowsCommand(WindowsHandle job, WindowsHandle process, WindowsHandle errorOutput)
+        : m_job(std::move(job)), m_process(std::move(process)),
+          m_errorOutput(std::move(errorOutput)) {}
 
-struct ChildProcess::Running {
-    Handle job;
-    Handle process;
-    Handle errorOutput;
-    std::function<void()> ended;
-    std::thread reader;
-    mutable std::mutex mutex;
-    std::optional<ChildEnd> end;
-    bool stopping = false;
-
-    void read() {
-        std::string lastLine;
-        std::string line;
-        char buffer[4096];
+    std::size_t readErrorOutput(std::span<char> buffer) override {
         DWORD count = 0;
-        while (::ReadFile(errorOutput.get(), buffer, sizeof buffer, &count, nullptr) && count > 0) {
-            std::fwrite(buffer, 1, count, stderr);
-            for (DWORD index = 0; index < count; ++index) {
-                const char letter = buffer[index];
-                if (letter == '\n') {
-                    if (!line.empty())
-                        lastLine = std::move(line);
-                    line.clear();
-                } else if (letter != '\r' && line.size() < 4096) {
-                    line.push_back(letter);
-                }
-            }
-        }
-        if (!line.empty())
-            lastLine = std::move(line);
-        ::WaitForSingleObject(process.get(), INFINITE);
-        DWORD status = 0;
-        ::GetExitCodeProcess(process.get(), &status);
-        {
-            const std::lock_guard lock(mutex);
-            ChildEnd result;
-            result.lastErrorLine = std::move(lastLine);
-            result.how = stopping ? ChildEnd::How::Stopped : ChildEnd::How::Exited;
-            result.status = static_cast<int>(status);
-            end = std::move(result);
-        }
-        if (ended)
-            ended();
+        if (!::ReadFile(m_errorOutput.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                        &count, nullptr))
+            return 0;
+        return count;
     }
+
+    void waitForExit() override { ::WaitForSingleObject(m_process.get(), INFINITE); }
+
+    // Ended by the job's end, the command has the status that gave it.
+    ChildEnd end(bool stopped) const override {
+        DWORD status = 0;
+        ::GetExitCodeProcess(m_process.get(), &status);
+        ChildEnd result;
+        result.how = stopped ? ChildEnd::How::Stopped : ChildEnd::How::Exited;
+        result.status = static_cast<int>(status);
+        return result;
+    }
+
+    // A job can only be ended, at once.
+    bool askToEnd() override {
+        forceEnd();
+        return false;
+    }
+    void forceEnd() override { ::TerminateJobObject(m_job.get(), 1); }
+
+private:
+    WindowsHandle m_job;
+    WindowsHandle m_process;
+    WindowsHandle m_errorOutput;
 };
 
-ChildProcess::ChildProcess(const std::string& command, const std::filesystem::path& folder,
-                           std::function<void()> ended)
-    : m_running(std::make_unique<Running>()) {
+} // namespace
+
+std::unique_ptr<StartedCommand> StartCommand(const std::string& command,
+                                             const std::filesystem::path& folder) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!::CreatePipe(&readEnd, &writeEnd, &inheritable, 0))
         ThrowCannotStart(::GetLastError());
-    Handle errorRead(readEnd);
-    Handle errorWrite(writeEnd);
+    WindowsHandle errorRead(readEnd);
+    WindowsHandle errorWrite(writeEnd);
     ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    WindowsHandle job(::CreateJobObjectW(nullptr, nullptr));
     if (job.get() == nullptr)
         ThrowCannotStart(::GetLastError());
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -151,45 +110,21 @@ ChildProcess::ChildProcess(const std::string& command, const std::filesystem::pa
     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = writeEnd;
     // /s: cmd takes everything between the first and the last quote as the command, as it is.
-    std::wstring line = L"\"" + ShellPath() + L"\" /d /s /c \"" + Wide(command) + L"\"";
+    std::wstring line = L"\"" + ShellPath() + L"\" /d /s /c \"" +
+                        level::Utf16(command, level::InvalidSequences::Replaced) + L"\"";
     const std::wstring folderName = folder.wstring();
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
                           CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
                           folderName.c_str(), &startup, &started))
         ThrowCannotStart(::GetLastError());
-    Handle thread(started.hThread);
-    m_running->process = Handle(started.hProcess);
+    const WindowsHandle thread(started.hThread);
+    WindowsHandle process(started.hProcess);
     ::AssignProcessToJobObject(job.get(), started.hProcess);
     ::ResumeThread(started.hThread);
     errorWrite.close();
-
-    m_running->job = std::move(job);
-    m_running->errorOutput = std::move(errorRead);
-    m_running->ended = std::move(ended);
-    m_running->reader = std::thread([running = m_running.get()] { running->read(); });
-}
-
-ChildProcess::~ChildProcess() {
-    stop();
-}
-
-std::optional<ChildEnd> ChildProcess::end() const {
-    const std::lock_guard lock(m_running->mutex);
-    return m_running->end;
-}
-
-void ChildProcess::stop() {
-    if (!m_running->reader.joinable())
-        return;
-    {
-        const std::lock_guard lock(m_running->mutex);
-        if (!m_running->end) {
-            m_running->stopping = true;
-            ::TerminateJobObject(m_running->job.get(), 1);
-        }
-    }
-    m_running->reader.join();
+    return std::make_unique<WindowsCommand>(std::move(job), std::move(process),
+                                            std::move(errorRead));
 }
 
 std::string QuoteForShell(std::string_view text) {

@@ -1,6 +1,6 @@
-// X11 and the other systems SDL drives but Windows: the clipboard's text is read with its length
-// (SDL's call gives a C string, which ends at a NUL the text may hold); written through SDL.
-#include "platform/Clipboard.h"
+// X11 and the other systems SDL drives but Windows: on X11 the clipboard's text is read with its
+// length (SDL's call gives a C string, which ends at a NUL the text may hold); the rest is SDL's.
+#include "platform/ClipboardSystem.h"
 
 #include "platform/Sdl.h"
 
@@ -11,7 +11,6 @@
 #include <chrono>
 #include <climits>
 #include <memory>
-#include <stdexcept>
 #include <string_view>
 
 namespace platform {
@@ -81,18 +80,15 @@ std::string X11ClipboardText() {
 
 } // namespace
 
-std::string GetClipboardText() {
+std::optional<std::string> SystemClipboardText() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::string_view(driver) == "x11")
         return X11ClipboardText();
-    // SDL returns an empty string rather than nothing on failure, but both are handled.
-    const SdlTextPointer text(SDL_GetClipboardText());
-    return text ? std::string(text.get()) : std::string();
+    return std::nullopt;
 }
 
-void SetClipboardText(std::string_view utf8) {
-    if (SDL_SetClipboardText(std::string(utf8).c_str()) != 0)
-        throw std::runtime_error(std::string("Clipboard not available: ") + SDL_GetError());
+bool SetSystemClipboardText(std::string_view) {
+    return false;
 }
 
 } // namespace platform

@@ -3,7 +3,7 @@
 // clipboard, and a paste key makes the page read the browser's clipboard into it before the
 // program sees the key (the page holds input meanwhile, see ApplicationLoopWeb.cpp). Where the
 // browser refuses either, the page's own copy is what copy and paste share.
-#include "platform/Clipboard.h"
+#include "platform/ClipboardSystem.h"
 
 #include <emscripten.h>
 
@@ -31,13 +31,14 @@ EM_JS(void, SetPageClipboardText, (const char* text, int size), {
 
 } // namespace
 
-std::string GetClipboardText() {
+std::optional<std::string> SystemClipboardText() {
     const std::unique_ptr<char, decltype(&std::free)> text(PageClipboardText(), &std::free);
     return text ? std::string(text.get()) : std::string();
 }
 
-void SetClipboardText(std::string_view utf8) {
+bool SetSystemClipboardText(std::string_view utf8) {
     SetPageClipboardText(utf8.data(), static_cast<int>(utf8.size()));
+    return true;
 }
 
 } // namespace platform

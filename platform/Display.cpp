@@ -7,9 +7,7 @@
 #include "platform/WindowCursor.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -56,13 +54,6 @@ std::vector<DisplayMode> ListModes(int displayIndex) {
                              mode.refresh_rate});
     }
     return modes;
-}
-
-std::string ModeFailureMessage() {
-    std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "Display mode cannot be changed (%dx%d %dbit)",
-                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
-    return text.data();
 }
 
 // Switches the window to exclusive full screen in the given mode.

@@ -1,9 +1,17 @@
 #include "platform/DisplayMode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace platform {
+
+std::string ModeFailureMessage() {
+    char text[96];
+    std::snprintf(text, sizeof text, "Display mode cannot be changed (%dx%d %dbit)",
+                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
+    return text;
+}
 
 std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes) {
     std::vector<DisplayMode> sorted(modes.begin(), modes.end());

@@ -3,11 +3,12 @@
 // window's top-left corner, picture positions pixels from the picture's.
 #pragma once
 
+#include "pixels/Geometry.h"
 #include "platform/FullScreen.h"
-#include "platform/Geometry.h"
 
 #include <optional>
 #include <span>
+#include <string>
 
 namespace platform {
 
@@ -30,6 +31,9 @@ struct DisplayMode {
 // 800 x 600 with the 4:3 ratio; else the first at least 800 x 600 of any ratio (for a mode
 // that is not wider than tall, the tallest mode of that width). The depth plays no part.
 std::optional<DisplayMode> ChooseDisplayMode(std::span<const DisplayMode> modes);
+
+// What the display says when it cannot switch to the picture's mode.
+std::string ModeFailureMessage();
 
 // When full screen is chosen: as the window opens, or switching from a window on the desktop.
 enum class FullScreenMoment { Opening, FromWindow };

@@ -9,22 +9,10 @@
 #include "platform/Sdl.h"
 #include "platform/WindowCursor.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace platform {
-
-namespace {
-
-std::string ModeFailureMessage() {
-    char text[96];
-    std::snprintf(text, sizeof text, "Display mode cannot be changed (%dx%d %dbit)",
-                  kPictureSize.width, kPictureSize.height, kPictureBitsPerPixel);
-    return text;
-}
-
-} // namespace
 
 struct Display::State {
     WindowPointer window;

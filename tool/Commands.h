@@ -17,5 +17,8 @@ int Import(std::span<const std::string> words);
 int TiledExtension(std::span<const std::string> words);
 int Sheet(std::span<const std::string> words);
 int Stats(std::span<const std::string> words);
+int Merge(std::span<const std::string> words);
+int Resolve(std::span<const std::string> words);
+int GitSetup(std::span<const std::string> words);
 
 } // namespace tool

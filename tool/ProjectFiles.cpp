@@ -1,22 +1,15 @@
 #include "tool/ProjectFiles.h"
 
 #include "level/LevelRules.h"
+#include "level/PathName.h"
 #include "tool/ToolFiles.h"
 
 namespace tool {
 
-std::filesystem::path PathOf(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string NameOf(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-
 const level::ProjectFile* ProjectFiles::beside(const std::string& levelName) {
-    const std::filesystem::path folder =
-        levelName == kStandardStream ? std::filesystem::path() : PathOf(levelName).parent_path();
+    const std::filesystem::path folder = levelName == kStandardStream
+                                             ? std::filesystem::path()
+                                             : level::PathOfName(levelName).parent_path();
     auto known = m_byFolder.find(folder);
     if (known == m_byFolder.end()) {
         try {
@@ -42,7 +35,7 @@ std::string BrokenRules(const std::string& shown, const level::ProjectFile& proj
 
 level::ProjectFile ReadNamedProjectFile(const std::string& name) {
     try {
-        return level::ReadProjectFileAt(PathOf(name));
+        return level::ReadProjectFileAt(level::PathOfName(name));
     } catch (const level::ProjectFileError& error) {
         throw Failure{kTrouble, error.what()};
     }

@@ -12,10 +12,6 @@
 
 namespace tool {
 
-// A path from a UTF-8 name, and back, as the level library takes names on every system.
-std::filesystem::path PathOf(const std::string& name);
-std::string NameOf(const std::filesystem::path& path);
-
 class ProjectFiles {
 public:
     // The project file that the level file `levelName` ("-": standard input, the current

@@ -1,11 +1,13 @@
 // sheet: many levels in one PNG file, each drawn as render draws it, in name order, with its file
 // name beneath it in the editor's font. A file that is not a level gets a cell saying why.
+#include "drawing/GridArea.h"
+#include "drawing/PictureCatalogue.h"
 #include "level/IoError.h"
 #include "level/LetterCase.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "level/PathName.h"
+#include "tool/ChangedLevels.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/LabelFont.h"
@@ -13,10 +15,12 @@
 #include "tool/ProjectFiles.h"
 #include "tool/SheetLayout.h"
 #include "tool/ToolFiles.h"
+#include "tool/ValueOptions.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -28,7 +32,7 @@ constexpr std::uint32_t kBackground = 0x787878; // the editor's grey
 constexpr std::uint32_t kLabelColour = 0xffffff;
 constexpr std::uint32_t kDamagedColour = 0x800000;
 // The most pixels a sheet may have (three bytes each in memory).
-constexpr std::uint64_t kMaximumPixels = 500'000'000;
+constexpr std::int64_t kMaximumPixels = 500'000'000;
 
 // The scale: "N" for N x N squares, "1/2" and "1/4" for averages of squares.
 SheetScale ParseSheetScale(const std::optional<std::string>& text) {
@@ -67,15 +71,17 @@ std::vector<std::string> SheetFiles(const std::vector<std::string>& operands) {
     std::vector<std::string> files;
     for (const std::string& operand : operands) {
         std::error_code error;
-        if (operand == kStandardStream || !std::filesystem::is_directory(PathOf(operand), error)) {
+        if (operand == kStandardStream ||
+            !std::filesystem::is_directory(level::PathOfName(operand), error)) {
             files.push_back(operand);
             continue;
         }
         try {
-            for (const std::string& name : level::ListLevelFiles(PathOf(operand)))
-                files.push_back(NameOf(PathOf(operand) / PathOf(name)));
+            for (const std::string& name : level::ListLevelFiles(level::PathOfName(operand)))
+                files.push_back(
+                    level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
         } catch (const level::IoError& failure) {
-            throw Failure{kTrouble, operand + ": " + failure.what()};
+            throw Failure{kTrouble, DisplayName(operand) + ": " + failure.what()};
         }
     }
     std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
@@ -118,37 +124,61 @@ void PlacePicture(RgbPicture& sheet, const platform::Bitmap& picture, SheetScale
 }
 
 std::string LabelOf(const std::string& name) {
-    return name == kStandardStream ? DisplayName(name) : NameOf(PathOf(name).filename());
+    return DisplayName(
+        name == kStandardStream ? name : level::NameOfPath(level::PathOfName(name).filename()));
 }
 
 } // namespace
 
-int Sheet(std::span<const std::string> words) {
+int Sheet(std::span<const std::string> given) {
+    std::vector<std::string> words(given.begin(), given.end());
+    const std::optional<std::string> changed = TakeValueOption(words, "changed");
     constexpr Option kOptions[] = {Option::Output, Option::Scale, Option::Columns};
     const Arguments arguments = Parse(words, kOptions);
-    if (arguments.operands.empty())
+    if (arguments.operands.empty() && !changed)
         throw UsageError{"missing level file or folder operand"};
+    if (!arguments.operands.empty() && changed)
+        throw UsageError{"--changed takes the levels from git: name no FILE or FOLDER"};
     const std::string& output = RequiredOutput(arguments);
     const SheetScale scale = ParseSheetScale(arguments.scale);
     const std::optional<int> columns = ParseColumns(arguments.columns);
-    const std::vector<std::string> files = SheetFiles(arguments.operands);
+    // The files named, or those git lists as changed (labelled by their paths in the repository).
+    std::function<std::vector<unsigned char>(const std::string&)> read =
+        [](const std::string& name) { return ReadInput(name, kLevelInputLimit); };
+    std::function<std::string(const std::string&)> labelOf = LabelOf;
+    std::vector<std::string> files;
+    if (changed) {
+        ChangedLevels levels = FindChangedLevels(*changed);
+        files = std::move(levels.paths);
+        read = std::move(levels.read);
+        labelOf = [](const std::string& path) { return path; };
+        if (files.empty())
+            throw Failure{kTrouble, *changed + ": no level files (.pkr) changed"};
+    } else {
+        files = SheetFiles(arguments.operands);
+    }
     if (files.empty())
-        throw Failure{kTrouble, arguments.operands.front() + ": no level files (.pkr) there"};
+        throw Failure{kTrouble,
+                      DisplayName(arguments.operands.front()) + ": no level files (.pkr) there"};
+    // The folders' levels count as inputs as much as the files named.
+    RefuseOutputOverInput(output, files);
 
     const LabelFont font;
     const SheetLayout layout(static_cast<int>(files.size()), scale, font.lineHeight(), columns);
-    if (static_cast<std::uint64_t>(layout.width()) * static_cast<std::uint64_t>(layout.height()) >
-        kMaximumPixels)
+    // Each side alone first: their product may not fit in 64 bits.
+    if (layout.width() > kMaximumPixels || layout.height() > kMaximumPixels ||
+        layout.width() * layout.height() > kMaximumPixels)
         throw Failure{kTrouble, "the sheet would be " + std::to_string(layout.width()) + " x " +
                                     std::to_string(layout.height()) +
                                     " pixels, too large: give a smaller --scale or fewer levels"};
-    const screen::DXImageList catalogue;
-    const screen::TilePictures pictures(catalogue);
+    const drawing::PictureCatalogue catalogue;
+    const drawing::TilePictures pictures(catalogue);
     int status = kSuccess;
     // One row of cells at a time, each row's band from the margin above it; the last band also
     // holds the margin below the last row.
-    RgbPngStream png(layout.width(), layout.height());
-    RgbPicture band(layout.width(), layout.bandHeight() + kSheetMargin, kBackground);
+    const int width = static_cast<int>(layout.width());
+    RgbPngStream png(width, static_cast<int>(layout.height()));
+    RgbPicture band(width, layout.bandHeight() + kSheetMargin, kBackground);
     for (int row = 0; row < layout.rows(); ++row) {
         const int top = row * layout.bandHeight();
         band.fill(0, 0, band.width, band.height, kBackground);
@@ -159,7 +189,7 @@ int Sheet(std::span<const std::string> words) {
             std::optional<std::string> problem;
             std::vector<unsigned char> bytes;
             try {
-                bytes = ReadInput(name, kLevelInputLimit);
+                bytes = read(name);
                 if (bytes.size() != level::kLevelFileSize)
                     problem = SizeProblem(bytes.size());
             } catch (const Failure& failure) {
@@ -179,10 +209,10 @@ int Sheet(std::span<const std::string> words) {
                 const level::LevelGrid grid =
                     level::DecodeLevel(std::span<const unsigned char, level::kLevelFileSize>(
                         bytes.data(), bytes.size()));
-                PlacePicture(band, screen::DrawGridArea(catalogue, pictures, grid), scale, at);
+                PlacePicture(band, drawing::DrawGridArea(catalogue, pictures, grid), scale, at);
             }
             const platform::Point label = layout.labelAt(index);
-            font.draw(band, label.x, label.y - top, layout.pictureWidth(), LabelOf(name),
+            font.draw(band, label.x, label.y - top, layout.pictureWidth(), labelOf(name),
                       kLabelColour);
         }
         const int rows = layout.bandHeight() + (row + 1 == layout.rows() ? kSheetMargin : 0);

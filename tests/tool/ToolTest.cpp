@@ -461,7 +461,7 @@ TEST(ToolBinary, LoadsNoDisplayLibrary) {
         EXPECT_EQ(libraries.output.find(library), std::string::npos) << libraries.output;
 }
 
-// With the README's git set-up, a level changed in one cell shows as one changed row.
+// With the git set-up of docs/level-tool.md, a level changed in one cell shows as one changed row.
 TEST_F(Tool, GitDiffShowsOneChangedCellAsOneChangedRow) {
     write(".gitattributes", "*.pkr diff=pkr\n");
     write("level.pkr", LevelFile(Cells({{0, 1}, {100, 3}})));

@@ -1,6 +1,6 @@
 // pelkar-level against the editor itself: the grid area of the editor's screen after it loads a
 // level equals the tool's PNG of that level, pixel for pixel; and a level changed by one press in
-// the editor shows, with the README's git set-up, as one changed row in git diff.
+// the editor shows, with the git set-up of docs/level-tool.md, as one changed row in git diff.
 #include "PngPicture.h"
 #include "WindowFixture.h"
 
@@ -87,7 +87,8 @@ TEST_P(RenderWindow, GridAreaOfALoadedLevelIsTheToolsPictureAndOnePressIsOneChan
     EXPECT_TRUE(waitForScreen(
         [&](const RgbImage& shot) { return showsPicture(gridAreaOf(shot), expected); }));
 
-    // The README's git set-up, the level committed, then one press in the editor and a save.
+    // The git set-up of docs/level-tool.md, the level committed, then one press in the editor and a
+    // save.
     const CommandResult setUp = runIn(
         programFolder,
         "git init -q . && git config user.email t@example.com && git config user.name t && "

@@ -2,6 +2,8 @@
 // too: the editor shows it from the start and saves it back under the same name.
 #include "WindowFixture.h"
 
+#include "level/PathName.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -18,9 +20,7 @@ protected:
     const std::string name = "\xC3\x84rger \xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1 "
                              "\xD0\x96\xD1\x83\xD0\xBA.pkr";
     std::filesystem::path levelFolder() const { return workingFolder / "levels"; }
-    std::filesystem::path levelFile() const {
-        return levelFolder() / std::filesystem::path(std::u8string(name.begin(), name.end()));
-    }
+    std::filesystem::path levelFile() const { return levelFolder() / level::PathOfName(name); }
 
     static ExpectedEditor startLevel() {
         ExpectedEditor level(ASSETS_FOLDER);

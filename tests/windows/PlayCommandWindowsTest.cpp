@@ -1,6 +1,7 @@
 // The play command on Windows: the paths put into it reach the game through cmd.exe and the
 // game's own reading of its command line exactly as they are, and the run's end is recorded.
 #include "app/Playing.h"
+#include "level/PathName.h"
 #include "platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@
 #include <thread>
 
 namespace {
-
-std::filesystem::path Utf8Path(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-}
 
 // print_arguments.exe, built beside this program.
 std::filesystem::path ArgumentPrinter() {
@@ -56,9 +53,9 @@ TEST(PlayCommandWindows, PathsReachTheGameAsTheyAreWhateverTheyHold) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::optional<std::filesystem::path> file =
-            row.file ? std::optional(Utf8Path(*row.file)) : std::nullopt;
+            row.file ? std::optional(level::PathOfName(*row.file)) : std::nullopt;
         const std::string command = app::ExpandPlayCommand(
-            "\"" + printer + "\" {level} --file={file} {x}", Utf8Path(row.level), file);
+            "\"" + printer + "\" {level} --file={file} {x}", level::PathOfName(row.level), file);
         const platform::ChildEnd end = RunToEnd(command);
         EXPECT_EQ(end.how, platform::ChildEnd::How::Exited);
         EXPECT_EQ(end.status, 0);
