@@ -4,9 +4,11 @@
 # levels/ (which no target deletes, so the levels saved there survive `make clean`), `test` runs
 # every test through CTest: the Release build, the level readers' fuzzers for a minute and the
 # project file reader's for another, the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows build (its libraries built once into .cache) and
-# its tests under Wine, one phase after the other (also under -j). `make bench` measures and writes docs/performance.md; `make package` builds the
-# Debian package and checks it with lintian.
+# UndefinedBehaviorSanitizer, then the Windows build and its tests under Wine, then the browser
+# build and its tests, one phase after the other (also under -j); the Windows and browser
+# libraries (built once into .cache) build in the background from the start, beside the Linux
+# phases. `make bench` measures and writes docs/performance.md; `make package` builds the Debian
+# package and checks it with lintian.
 
 # What building and running the editor needs (its pictures and font are built into it; libpng
 # for the level tool and the icons of the install step; pugixml, nlohmann-json and zlib for the
@@ -72,6 +74,7 @@ SANITIZER_ENV := ASAN_OPTIONS=$(SANITIZER_ASAN) \
 
 .PHONY: all upgrade-packages setup setup-test setup-packaging setup-windows setup-bench setup-dist editor build run \
         start package test test-release test-sanitize test-windows windows windows-third-party dist \
+        third-party-in-background \
         setup-web web web-third-party web-run test-web fuzz bench format clean
 # One target at a time: the phases of `make test` run in order under `make -j` too; the builds
 # inside them are parallel on their own.
@@ -162,14 +165,16 @@ test-sanitize: setup-test $(SANITIZE)/CMakeCache.txt
 	cd $(SANITIZE) && $(SANITIZER_ENV) $(CTEST)
 	$(SANITIZER_ENV) ASAN_OPTIONS=$(WINDOW_ASAN_OPTIONS) $(WINDOW_TESTS) $(SANITIZE) $(JOBS)
 
-# The Windows program, cross-compiled with mingw-w64 (cmake/mingw-w64.cmake), and its tests run
+# The Windows program, cross-compiled with mingw-w64 (windows/mingw-w64.cmake), and its tests run
 # under Wine.
+WINDOWS_THIRD_PARTY_BUILD = JOBS=$(JOBS) windows/third-party.sh $(WINDOWS_THIRD_PARTY)
 windows-third-party: setup-windows
-	windows/third-party.sh $(WINDOWS_THIRD_PARTY)
+	@$(call wait_for_background,windows-third-party)
+	$(WINDOWS_THIRD_PARTY_BUILD)
 
 $(WINDOWS)/CMakeCache.txt: | windows-third-party
 	cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw-w64.cmake \
 	  -DPELKAR_LINUX_BUILD=$(CURDIR)/$(BUILD)
 
 windows: setup-windows windows-third-party $(WINDOWS)/CMakeCache.txt
@@ -188,18 +193,44 @@ test-windows: setup-test windows $(BUILD)/CMakeCache.txt
 # Wine by tests/windows/installer-check; the web archive (pelkar-editor-VERSION-web.zip) is the
 # build-web/ folder that make test-web checks, with the licences. Their names carry the version
 # of project(VERSION) in CMakeLists.txt, as the programs do.
-dist: setup-dist build windows web
-	cmake/make-dist.sh $(BUILD) $(WINDOWS) dist $(WEB) >$(BUILD)/dist-files.txt
+dist: setup-dist third-party-in-background build windows web
+	packaging/make-dist.sh $(BUILD) $(WINDOWS) dist $(WEB) >$(BUILD)/dist-files.txt
 	tests/dist/run $(CURDIR)/$(BUILD)/wine-prefix $$(grep -v -- '-web\.zip$$' $(BUILD)/dist-files.txt)
 
-# The editor in the browser (cmake/emscripten.cmake, cmake/WebBuild.cmake): build-web/ holds the
+# The editor in the browser (web/emscripten.cmake, web/WebBuild.cmake): build-web/ holds the
 # page, its .js and .wasm. `make web-run` serves the folder on 127.0.0.1.
+WEB_THIRD_PARTY_BUILD = $(WEB_ENV) JOBS=$(JOBS) web/third-party.sh $(WEB_THIRD_PARTY)
 web-third-party: setup-web
-	$(WEB_ENV) web/third-party.sh $(WEB_THIRD_PARTY)
+	@$(call wait_for_background,web-third-party)
+	$(WEB_THIRD_PARTY_BUILD)
+
+# The Windows and browser libraries built in the background, beside each other, while the Linux
+# phases run: `make test` and `make dist` start them first (the packages and the deb-src entry
+# they need made sure of beforehand, as no two apt-get may run at once), each writing its log into
+# $(BACKGROUND); windows-third-party and web-third-party wait for theirs, print its log when it
+# failed, and then find the libraries built.
+BACKGROUND := $(BUILD)/background
+start_in_background = rm -f $(BACKGROUND)/$(1).*; \
+  { $(2); echo $$? >$(BACKGROUND)/$(1).status; } >$(BACKGROUND)/$(1).log 2>&1 </dev/null & \
+  echo $$! >$(BACKGROUND)/$(1).pid
+wait_for_background = if [ -f $(BACKGROUND)/$(1).pid ]; then \
+    pid=$$(cat $(BACKGROUND)/$(1).pid); rm -f $(BACKGROUND)/$(1).pid; \
+    echo "Waiting for $(1), built in the background ($(BACKGROUND)/$(1).log)"; \
+    while [ ! -f $(BACKGROUND)/$(1).status ] && kill -0 $$pid 2>/dev/null; do sleep 1; done; \
+    if [ -f $(BACKGROUND)/$(1).status ] && [ "$$(cat $(BACKGROUND)/$(1).status)" != 0 ]; then \
+      cat $(BACKGROUND)/$(1).log; echo "$(1) failed (its log above)"; exit 1; \
+    fi; \
+  fi
+third-party-in-background: setup-windows setup-web
+	@sudo=$(SUDO) sh -c '. ./third-party/debian-sources.sh && use_source_packages'
+	@mkdir -p $(BACKGROUND)
+	@echo "Building the Windows and browser libraries in the background ($(BACKGROUND)/)"
+	@$(call start_in_background,windows-third-party,$(WINDOWS_THIRD_PARTY_BUILD))
+	@$(call start_in_background,web-third-party,$(WEB_THIRD_PARTY_BUILD))
 
 $(WEB)/CMakeCache.txt: | web-third-party
 	$(WEB_ENV) cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/emscripten.cmake
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/web/emscripten.cmake
 
 web: setup-web web-third-party $(WEB)/CMakeCache.txt
 	$(WEB_ENV) cmake --build $(WEB) -j $(JOBS)
@@ -214,7 +245,7 @@ test-web: setup-test web $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target pelkar-level web_screens
 	tests/web/run $(WEB) $(BUILD)
 
-test: test-release fuzz test-sanitize test-windows test-web
+test: setup-test third-party-in-background test-release fuzz test-sanitize test-windows test-web
 
 bench: setup-bench build web
 	bench/run

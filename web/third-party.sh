@@ -3,9 +3,9 @@
 # source packages, as static libraries, into a cache folder that `make clean` keeps:
 #   web/third-party.sh [cache folder]     (default .cache/web-third-party)
 # Each library is built once: a stamp in the prefix names the source version and the options it
-# was built with (SDL2's configure runs emcc for each check and takes minutes). Only what the
-# editor uses is built. The source packages come as for windows/third-party.sh (a deb-src entry
-# is added when none exists).
+# was built with. Only what the editor uses is built; FreeType and SDL2 through this tree's own
+# recipes (third-party/), which run no configure check per symbol. The source packages come as
+# for windows/third-party.sh (a deb-src entry is added when none exists).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,8 +15,8 @@ cache=$(cd "$cache" && pwd -P)
 prefix=$cache/prefix
 sources=$cache/source
 builds=$cache/build
-toolchain=$root/cmake/emscripten.cmake
-jobs=$(nproc 2>/dev/null || echo 2)
+toolchain=$root/web/emscripten.cmake
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 sudo=$([ "$(id -u)" = 0 ] || echo sudo)
 # emcc finds Debian's node modules whatever node is first on the PATH.
 export NODE_PATH=/usr/share/nodejs
@@ -24,7 +24,7 @@ export NODE_PATH=/usr/share/nodejs
 target="the browser"
 # The stamps name emcc's version too: its toolchain file is the same for every version.
 compiler=$(emcc --version | head -1)
-. "$root/cmake/debian-sources.sh"
+. "$root/third-party/debian-sources.sh"
 
 use_source_packages
 
@@ -32,21 +32,16 @@ freetype=$(fetch freetype)
 sdl=$(fetch libsdl2)
 sdl_ttf=$(fetch libsdl2-ttf)
 
-# FreeType with only what the editor's one TrueType font needs (windows/freetype/CMakeLists.txt,
-# whose ANSI system layer serves the browser).
-build freetype "$root/windows/freetype" -DFREETYPE_SOURCE="$freetype"
+# FreeType with only what the editor's one TrueType font needs (third-party/freetype, whose ANSI
+# system layer serves the browser).
+build freetype "$root/third-party/freetype" -DFREETYPE_SOURCE="$freetype"
 freetype_built=$built
 
 # SDL2 with what platform/ calls: video (the canvas, its surface drawn without a renderer,
-# cursors), events and timers, RWops. No threads (the editor starts none), audio, joysticks,
-# haptics, sensors, power, locale, file system or renderers.
-build sdl2 "$sdl" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_CCACHE=OFF \
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
-    -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
-    -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF \
-    -DSDL_VULKAN=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_OFFSCREEN=OFF \
-    -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_VIRTUAL_JOYSTICK=OFF
+# cursors), events and timers, RWops (third-party/sdl2, with SDL's configuration header for
+# emscripten). No threads (the editor starts none), audio, joysticks, haptics, sensors, power,
+# locale, file system, renderers or OpenGL ES.
+build sdl2 "$root/third-party/sdl2" -DSDL2_SOURCE="$sdl"
 sdl2_built=$built
 
 depends="$freetype_built $sdl2_built"

@@ -1,4 +1,4 @@
-# The resources of the Windows programs (included by cmake/WindowsBuild.cmake): the editor's icon,
+# The resources of the Windows programs (included by windows/WindowsBuild.cmake): the editor's icon,
 # made from assets/icon.bmp by the make_icon host tool, a version resource that names the product
 # and the project's version, and for the editor its manifest (windows/pelkar-editor.manifest.in).
 set(PELKAR_ICON ${CMAKE_BINARY_DIR}/windows/pelkar-editor.ico)

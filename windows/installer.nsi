@@ -1,4 +1,4 @@
-; The Windows installer, built by cmake/make-dist.sh with NSIS's makensis:
+; The Windows installer, built by windows/dist.sh with NSIS's makensis:
 ;   makensis -DSTAGE=FOLDER -DOUTFILE=SETUP.exe -DVERSION=X.Y.Z -DICON=ICON.ico installer.nsi
 ; FOLDER is the program's folder as the zip archive holds it. The installer puts it into
 ; %LOCALAPPDATA%\Programs\Pelkar Editor for the installing user (no administrator rights), or

@@ -5,7 +5,8 @@
 #   windows/third-party.sh [cache folder]     (default .cache/windows-third-party)
 # zlib is Debian's own build for mingw-w64 (libz-mingw-w64-dev). Each library is built once: a
 # stamp in the prefix names the source version and the options it was built with. Each library
-# is configured with only what the programs use, which keeps the build to minutes.
+# is configured with only what the programs use; FreeType and SDL2 are built through this tree's
+# own recipes (third-party/), which run no configure check per symbol.
 # A deb-src entry for the same archive as the system's deb entries is added when none exists.
 set -eu
 
@@ -16,12 +17,12 @@ cache=$(cd "$cache" && pwd -P)
 prefix=$cache/prefix
 sources=$cache/source
 builds=$cache/build
-toolchain=$root/cmake/mingw-w64.cmake
-jobs=$(nproc 2>/dev/null || echo 2)
+toolchain=$root/windows/mingw-w64.cmake
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 sudo=$([ "$(id -u)" = 0 ] || echo sudo)
 
 target="Windows"
-. "$root/cmake/debian-sources.sh"
+. "$root/third-party/debian-sources.sh"
 
 use_source_packages
 
@@ -31,21 +32,16 @@ sdl_ttf=$(fetch libsdl2-ttf)
 png=$(fetch libpng1.6)
 pugixml=$(fetch pugixml)
 
-# FreeType with only what one TrueType font needs (windows/freetype/CMakeLists.txt).
-build freetype "$root/windows/freetype" -DFREETYPE_SOURCE="$freetype"
+# FreeType with only what one TrueType font needs (third-party/freetype).
+build freetype "$root/third-party/freetype" -DFREETYPE_SOURCE="$freetype"
 freetype_built=$built
 
 # SDL2 with what platform/ calls: video (the window, its surface drawn without a renderer,
 # cursors, message boxes, clipboard), events, timers, threads, RWops, and the dynamic loading
-# the Windows video driver needs. No audio, joysticks, haptics, sensors, power, locale or
-# renderers (software, OpenGL, Direct3D): the window's surface goes through GDI.
-build sdl2 "$sdl" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF -DSDL_CCACHE=OFF \
-    -DSDL_AUDIO=OFF -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
-    -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF \
-    -DSDL_DIRECTX=OFF -DSDL_XINPUT=OFF -DSDL_WASAPI=OFF -DSDL_RENDER_D3D=OFF -DSDL_VULKAN=OFF \
-    -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF \
-    -DSDL_DUMMYAUDIO=OFF -DSDL_VIRTUAL_JOYSTICK=OFF
+# the Windows video driver needs (third-party/sdl2, with SDL's configuration header for Windows),
+# and SDL2main. No audio, joysticks, haptics, sensors, power, locale or renderers (software,
+# OpenGL, Direct3D): the window's surface goes through GDI.
+build sdl2 "$root/third-party/sdl2" -DSDL2_SOURCE="$sdl"
 sdl2_built=$built
 
 depends="$freetype_built $sdl2_built"

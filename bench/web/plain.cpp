@@ -1,5 +1,5 @@
 // The plain SDL page the browser build is measured beside (bench/web/measure.cjs): built the same
-// way as the editor (cmake/WebBuild.cmake), it shows an 800 x 600 surface filled once, then waits
+// way as the editor (web/WebBuild.cmake), it shows an 800 x 600 surface filled once, then waits
 // for events with its loop paused, as the editor does when idle.
 #include <SDL.h>
 #include <emscripten.h>

@@ -1,18 +1,11 @@
 # The browser build (included by the top-level CMakeLists.txt when building with
-# cmake/emscripten.cmake): the editor alone, as pelkar-editor.js and pelkar-editor.wasm beside
+# web/emscripten.cmake): the editor alone, as pelkar-editor.js and pelkar-editor.wasm beside
 # the page of web/ (index.html, page.js) in the build folder. C++ exceptions are on everywhere
 # (without them emscripten links a library whose catch blocks never run). The levels live in
 # the browser's IndexedDB through IDBFS, mounted by the page before the program starts; the
 # page's arguments start the editor in its window, which the page scales.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-
-# The static SDL libraries go by the names the shared ones have on Linux.
-foreach(library SDL2 SDL2_ttf)
-  if(NOT TARGET ${library}::${library} AND TARGET ${library}::${library}-static)
-    add_library(${library}::${library} ALIAS ${library}::${library}-static)
-  endif()
-endforeach()
 
 add_subdirectory(level)
 add_subdirectory(assets)

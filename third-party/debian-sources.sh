@@ -68,9 +68,9 @@ fi
 
 # Configures, builds and installs one CMake project with $toolchain into $prefix, once: the stamp
 # in the prefix names the source folder and a checksum of the options, of the project's
-# CMakeLists.txt (which for windows/freetype is this tree's own recipe), of $depends (the options
-# of a library it is built against) and of $compiler (the compiler's version, where the
-# toolchain does not name it). Leaves the options in $built.
+# CMakeLists.txt (which for third-party/freetype and third-party/sdl2 is this tree's own recipe),
+# of $depends (the options of a library it is built against) and of $compiler (the compiler's
+# version, where the toolchain does not name it). Leaves the options in $built.
 build() {
     name=$1 source=$2
     shift 2

@@ -13,13 +13,6 @@ elseif(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)
                       "installs wine64), or configure with -DBUILD_TESTING=OFF")
 endif()
 
-# The static SDL libraries go by the names the shared ones have on Linux.
-foreach(library SDL2 SDL2_ttf)
-  if(NOT TARGET ${library}::${library} AND TARGET ${library}::${library}-static)
-    add_library(${library}::${library} ALIAS ${library}::${library}-static)
-  endif()
-endforeach()
-
 pelkar_host_tool(make_icon ${PROJECT_SOURCE_DIR}/windows/make_icon.cpp)
 
 include(${PROJECT_SOURCE_DIR}/windows/Resources.cmake)
