@@ -114,25 +114,11 @@ struct Remapped {
 };
 
 // "the files" with a folder standing for its level files (.pkr).
-std::vector<std::string> RemapFiles(const std::vector<std::string>& operands) {
-    std::vector<std::string> files;
-    for (const std::string& operand : operands) {
+std::vector<std::string> RemapFiles(std::span<const std::string> operands) {
+    for (const std::string& operand : operands)
         if (operand == kStandardStream)
             throw UsageError{"remap writes the files it reads: standard input cannot be one"};
-        std::error_code error;
-        if (!std::filesystem::is_directory(level::PathOfName(operand), error)) {
-            files.push_back(operand);
-            continue;
-        }
-        try {
-            for (const std::string& name : level::ListLevelFiles(level::PathOfName(operand)))
-                files.push_back(
-                    level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
-        } catch (const level::IoError& failure) {
-            throw Failure{kTrouble, operand + ": " + failure.what()};
-        }
-    }
-    return files;
+    return LevelFilesOf(operands);
 }
 
 // The editor's save for many files at once: where the system can, the data of all of them reach
@@ -184,8 +170,8 @@ int Remap(std::span<const std::string> words) {
     if (arguments.operands.size() < 2)
         throw UsageError{"missing level file or folder operand"};
     const std::vector<Pair> pairs = ReadPairs(arguments.operands.front());
-    const std::vector<std::string> files = RemapFiles(
-        std::vector<std::string>(arguments.operands.begin() + 1, arguments.operands.end()));
+    const std::vector<std::string> files =
+        RemapFiles(std::span<const std::string>(arguments.operands).subspan(1));
 
     // Every file read and checked before any is written.
     ProjectFiles projects;

@@ -68,22 +68,7 @@ std::optional<int> ParseColumns(const std::optional<std::string>& text) {
 // The operands' files: a folder stands for its level files (.pkr), the whole list in name
 // order (ASCII letters compared as lower case, then byte order).
 std::vector<std::string> SheetFiles(const std::vector<std::string>& operands) {
-    std::vector<std::string> files;
-    for (const std::string& operand : operands) {
-        std::error_code error;
-        if (operand == kStandardStream ||
-            !std::filesystem::is_directory(level::PathOfName(operand), error)) {
-            files.push_back(operand);
-            continue;
-        }
-        try {
-            for (const std::string& name : level::ListLevelFiles(level::PathOfName(operand)))
-                files.push_back(
-                    level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
-        } catch (const level::IoError& failure) {
-            throw Failure{kTrouble, DisplayName(operand) + ": " + failure.what()};
-        }
-    }
+    std::vector<std::string> files = LevelFilesOf(operands);
     std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
         const std::string foldedA = level::FoldCase(a), foldedB = level::FoldCase(b);
         return foldedA != foldedB ? foldedA < foldedB : a < b;

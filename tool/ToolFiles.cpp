@@ -3,6 +3,7 @@
 #include "level/FileContents.h"
 #include "level/IoError.h"
 #include "level/LevelFile.h"
+#include "level/LevelFolder.h"
 #include "level/PathName.h"
 #include "level/SaveFile.h"
 #include "level/TextExcerpt.h"
@@ -53,6 +54,26 @@ std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit)
     if (bytes.size() > limit)
         throw Failure{kTrouble, DisplayName(name) + ": too large"};
     return bytes;
+}
+
+std::vector<std::string> LevelFilesOf(std::span<const std::string> operands) {
+    std::vector<std::string> files;
+    for (const std::string& operand : operands) {
+        std::error_code error;
+        if (operand == kStandardStream ||
+            !std::filesystem::is_directory(level::PathOfName(operand), error)) {
+            files.push_back(operand);
+            continue;
+        }
+        try {
+            for (const std::string& name : level::ListLevelFiles(level::PathOfName(operand)))
+                files.push_back(
+                    level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
+        } catch (const level::IoError& failure) {
+            throw Failure{kTrouble, DisplayName(operand) + ": " + failure.what()};
+        }
+    }
+    return files;
 }
 
 void RefuseOutputOverInput(const std::string& output, std::span<const std::string> inputs) {

@@ -49,6 +49,10 @@ inline constexpr std::size_t kMapInputLimit = 1024 * 1024;  // TMX, JSON and CSV
 // ("NAME: too large") or one there is no memory for ("NAME: out of memory").
 std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit);
 
+// The operands' files, a folder standing for its level files (.pkr) in the folder's order; other
+// operands (standard input too) as they are. A Failure (kTrouble) when a folder cannot be listed.
+std::vector<std::string> LevelFilesOf(std::span<const std::string> operands);
+
 // A Failure (kTrouble) when `output` names the same file as one of `inputs` (standard streams
 // aside), so that a command never writes over what it reads.
 void RefuseOutputOverInput(const std::string& output, std::span<const std::string> inputs);

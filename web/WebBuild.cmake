@@ -7,17 +7,9 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-add_subdirectory(level)
-add_subdirectory(assets)
-add_subdirectory(pixels)
-add_subdirectory(arguments)
-add_subdirectory(platform)
-add_subdirectory(toolkit)
-add_subdirectory(application)
-add_subdirectory(drawing)
-add_subdirectory(screen)
-add_subdirectory(ui)
-add_subdirectory(app)
+foreach(folder ${PELKAR_EDITOR_FOLDERS})
+  add_subdirectory(${folder})
+endforeach()
 
 target_link_options(pelkar-editor PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
