@@ -6,8 +6,8 @@
 // removed and written again (as git's checkout, stash, rebase and reset do), a file renamed over
 // it, its folder or any folder above renamed away and back, are all seen. Whenever a folder on the
 // path comes or goes, the folders are watched again from the outermost, as they now are, and the
-// file is reported as written once its folder is back. Only when a folder that exists cannot be
-// watched does the watch end: it says so once and reports nothing more. Each system has its file
+// file is reported as written once its folder is back. Only when the system's watches fail
+// does the watch end: it says so once and reports nothing more. Each system has its file
 // (FileWatch.cpp for Linux, FileWatchWindows.cpp for Windows, FileWatchWeb.cpp for the browser,
 // whose storage no other program writes).
 #pragma once

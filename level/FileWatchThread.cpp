@@ -22,7 +22,8 @@ constexpr std::size_t kMostFolders = 32;
 // The folders on the file's path, outermost first, its own folder last.
 std::vector<std::filesystem::path> FoldersOnPath(const std::filesystem::path& file) {
     std::error_code noFolder;
-    std::filesystem::path folder = std::filesystem::absolute(file, noFolder).parent_path();
+    std::filesystem::path folder =
+        std::filesystem::absolute(file, noFolder).lexically_normal().parent_path();
     if (noFolder)
         folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     std::vector<std::filesystem::path> folders;
@@ -50,9 +51,10 @@ struct FileWatch::Watching {
     // Watches the folders on the path as they are now, outermost first, up to the first that is
     // not there: each one's watch is made before the next is looked at, so that a folder coming
     // back meanwhile is seen by the one above. An outer folder that cannot be watched is passed
-    // over (its renames go unseen); the file's own folder throws. Says whether that one is
-    // watched, the file's name being there or not.
-    bool watchPath() {
+    // over (its renames go unseen); the file's own folder throws, or with `untilNextChange` counts
+    // as not there until the path changes again. Says whether that one is watched, the file's
+    // name being there or not.
+    bool watchPath(bool untilNextChange) {
         watches->clear();
         watched.clear();
         for (std::size_t index = 0; index < folders.size(); ++index) {
@@ -62,9 +64,11 @@ struct FileWatch::Watching {
                 if (!watches->watch(folders[index], entry))
                     return false;
             } catch (const IoError&) {
-                if (last)
-                    throw;
-                continue;
+                if (!last)
+                    continue;
+                if (untilNextChange)
+                    return false;
+                throw;
             }
             watched.push_back(index);
         }
@@ -91,7 +95,7 @@ struct FileWatch::Watching {
             if (pathChanged) {
                 try {
                     // Back in its folder, the file may not be what it was.
-                    if (watchPath())
+                    if (watchPath(true))
                         fileWritten = true;
                 } catch (const IoError&) {
                     break;
@@ -116,7 +120,7 @@ FileWatch::FileWatch(const std::filesystem::path& file, std::function<void()> ch
         return;
     m_watching->folders = FoldersOnPath(file);
     m_watching->name = file.filename();
-    m_watching->watchPath();
+    m_watching->watchPath(false);
     m_watching->changed = std::move(changed);
     m_watching->waiter = std::thread([watching = m_watching.get()] { watching->wait(); });
 }
