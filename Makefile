@@ -2,10 +2,10 @@
 # Each target installs the Debian packages it needs when any is missing (its sets below) and
 # configures CMake into build/; `run` then builds the editor alone and starts a copy of it from
 # levels/ (which no target deletes, so the levels saved there survive `make clean`), `test` runs
-# every test through CTest: the Release build, the level readers' fuzzers for a minute, the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build (its
-# libraries built once into .cache) and its tests under Wine, one phase after the other (also
-# under -j). `make bench` measures and writes docs/performance.md; `make package` builds the
+# every test through CTest: the Release build, the level readers' fuzzers for a minute and the
+# project file reader's for another, the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the Windows build (its libraries built once into .cache) and
+# its tests under Wine, one phase after the other (also under -j). `make bench` measures and writes docs/performance.md; `make package` builds the
 # Debian package and checks it with lintian.
 
 # What building and running the editor needs (its pictures and font are built into it; libpng

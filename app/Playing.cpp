@@ -45,7 +45,7 @@ std::string ExpandPlayCommand(std::string_view command, const std::filesystem::p
     return expanded;
 }
 
-std::optional<std::string> GameEndMessage(const platform::ChildEnd& end) {
+std::optional<std::string> PlayEndMessage(const platform::ChildEnd& end) {
     std::string message;
     switch (end.how) {
     case platform::ChildEnd::How::Stopped:
@@ -91,7 +91,7 @@ TemporaryPlayFolder::~TemporaryPlayFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-GameRun::GameRun(std::string_view command, const level::LevelGrid& grid,
+PlayRun::PlayRun(std::string_view command, const level::LevelGrid& grid,
                  const std::filesystem::path& levelName,
                  const std::optional<std::filesystem::path>& file,
                  const std::filesystem::path& folder, std::function<void()> ended)

@@ -22,7 +22,7 @@ std::string ExpandPlayCommand(std::string_view command, const std::filesystem::p
 extern const char kNoPlayCommandMessage[];
 
 // What the user is told about a run's end: nothing for status 0 or a run the editor stopped.
-std::optional<std::string> GameEndMessage(const platform::ChildEnd& end);
+std::optional<std::string> PlayEndMessage(const platform::ChildEnd& end);
 
 // A folder made for one run under the system's temporary folder, removed with all it holds when
 // the object goes.
@@ -41,9 +41,9 @@ private:
 // One run of the play command: the cells saved as `levelName` in a temporary folder, the command
 // started on that file in `folder`. Ending the run (its end, or the object's) stops the command
 // if it still runs and removes the folder. `ended` is called from another thread.
-class GameRun {
+class PlayRun {
 public:
-    GameRun(std::string_view command, const level::LevelGrid& grid,
+    PlayRun(std::string_view command, const level::LevelGrid& grid,
             const std::filesystem::path& levelName,
             const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
             std::function<void()> ended);

@@ -1,10 +1,10 @@
 // Program entry: the command line, then the application object, its title, the main window and
 // the message loop.
 #include "app/CommandLine.h"
-#include "app/TForm1.h"
-#include "platform/Application.h"
+#include "app/MainWindow.h"
+#include "application/Application.h"
+#include "arguments/ProgramArguments.h"
 #include "platform/FailureReport.h"
-#include "platform/ProgramArguments.h"
 
 #include <cstdio>
 #include <exception>
@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     // Read before anything touches the display.
-    const std::vector<std::string> given = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string> given = arguments::ProgramArguments(argc, argv);
     const std::vector<std::string_view> arguments(given.begin(), given.end());
     std::error_code noFolder;
     const app::CommandLine line =
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         platform::Application application(app::kApplicationTitle);
         if (line.openIn == app::OpenIn::Window)
             application.display().setPresentation(platform::Presentation::Window);
-        app::TForm1 form1(application);
+        app::MainWindow form1(application);
         if (line.file)
             form1.loadAtStart(*line.file);
         if (line.playCommand)

@@ -8,17 +8,17 @@ namespace bench {
 
 EditorSession::EditorSession() : m_folder("editor-bench") {
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
-    m_form = std::make_unique<app::TForm1>(*m_application);
-    m_form->setProgramFolder(m_folder.path() / "");
+    m_mainWindow = std::make_unique<app::MainWindow>(*m_application);
+    m_mainWindow->setProgramFolder(m_folder.path() / "");
 }
 
 EditorSession::~EditorSession() {
-    m_form.reset();
+    m_mainWindow.reset();
     m_application.reset();
 }
 
 void EditorSession::start() {
-    m_application->start(*m_form);
+    m_application->start(*m_mainWindow);
     if (!m_application->display().isOpen())
         throw std::runtime_error("the editor's display did not open");
     m_application->idlePass();

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "TemporaryFolder.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "application/Application.h"
 #include "level/LevelGrid.h"
-#include "platform/Application.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     EditorSession& operator=(const EditorSession&) = delete;
 
     platform::Application& application() { return *m_application; }
-    app::TForm1& form() { return *m_form; }
+    app::MainWindow& mainWindow() { return *m_mainWindow; }
     // The editor's program folder, where its level files are listed from.
     const std::filesystem::path& folder() const { return m_folder.path(); }
 
@@ -37,7 +37,7 @@ public:
 private:
     testsupport::TemporaryFolder m_folder; // the program folder, removed after the session
     std::unique_ptr<platform::Application> m_application;
-    std::unique_ptr<app::TForm1> m_form;
+    std::unique_ptr<app::MainWindow> m_mainWindow;
 };
 
 // The point a benchmark clicks or points at in a cell: inside its picture, near the middle.

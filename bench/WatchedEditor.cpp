@@ -70,9 +70,9 @@ void WatchedEditor::run() {
             return std::optional<platform::Point>(watch.pointer);
         });
         m_prepare(editor);
-        WatchedTimer timer(application, editor.form().timer(), watch, m_shown);
+        WatchedTimer timer(application, editor.mainWindow().frameTimer(), watch, m_shown);
         application.setIdleHandler(&timer);
-        application.run(editor.form());
+        application.run(editor.mainWindow());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", m_program, error.what());
     }

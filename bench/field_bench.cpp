@@ -2,11 +2,11 @@
 // letter and a Backspace cost, each with the paint of the field that shows it, beside one paint
 // alone. Each has to stay well within one frame (16.7 ms at 60 Hz). SDL's dummy video driver is
 // enough: the field paints into memory.
+#include "pixels/Pixels.h"
 #include "platform/Event.h"
-#include "platform/LineEdit.h"
-#include "platform/Pixels.h"
 #include "platform/Sdl.h"
-#include "platform/Window.h"
+#include "toolkit/LineEdit.h"
+#include "toolkit/Window.h"
 
 #include <benchmark/benchmark.h>
 

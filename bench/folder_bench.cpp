@@ -16,7 +16,7 @@
 // each over the number of names.
 #include "EditorSession.h"
 
-#include "platform/Application.h"
+#include "application/Application.h"
 #include "ui/CommandPanel.h"
 
 #include <benchmark/benchmark.h>
@@ -72,8 +72,8 @@ void LoadClickToListDrawn(benchmark::State& state) {
     MakeLevels(editor.folder(), count);
     editor.start();
     platform::Application& application = editor.application();
-    ui::FilePanel& panel = editor.form().filePanel();
-    platform::Control& load = editor.form().commands().button(ui::Command::Load);
+    ui::FilePanel& panel = editor.mainWindow().filePanel();
+    platform::Control& load = editor.mainWindow().commandPanel().button(ui::Command::Load);
     const double before = HeapInUse();
     bool first = true;
     for (auto _ : state) {
@@ -98,8 +98,8 @@ int ResidentGrowth(int count, int opens) {
     MakeLevels(editor.folder(), count);
     editor.start();
     platform::Application& application = editor.application();
-    ui::FilePanel& panel = editor.form().filePanel();
-    platform::Control& load = editor.form().commands().button(ui::Command::Load);
+    ui::FilePanel& panel = editor.mainWindow().filePanel();
+    platform::Control& load = editor.mainWindow().commandPanel().button(ui::Command::Load);
     const long before = ResidentKb();
     long first = 0;
     long most = 0;

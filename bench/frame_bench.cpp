@@ -10,7 +10,7 @@
 #include "EditorSession.h"
 
 #include "level/LevelGrid.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 #include "screen/Tiles.h"
 
 #include <benchmark/benchmark.h>
@@ -56,10 +56,10 @@ void RectangleCopy(benchmark::State& state, platform::Rect area) {
 
 // The area a click on cell 100 changes: what the frame after it composes and presents.
 platform::Rect ChangedAreaOfATile(bench::EditorSession& editor) {
-    const screen::TilePictures pictures(editor.form().imageList());
-    screen::DrawTile(editor.form().dxDraw(), pictures, 2, 100);
+    const drawing::TilePictures pictures(editor.mainWindow().pictures());
+    screen::DrawTile(editor.mainWindow().canvas(), pictures, 2, 100);
     const platform::Rect area = editor.application().changedArea();
-    editor.form().DXTimerTimer();
+    editor.mainWindow().drawFrame();
     return area;
 }
 
@@ -67,12 +67,12 @@ platform::Rect ChangedAreaOfATile(bench::EditorSession& editor) {
 // grid lines and credits over the canvas, and the changed part of the screen composed (canvas,
 // panels) and shown.
 void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
-    const screen::TilePictures pictures(editor.form().imageList());
+    const drawing::TilePictures pictures(editor.mainWindow().pictures());
     level::TileType type = 1;
     for (auto _ : state) {
-        screen::DrawTile(editor.form().dxDraw(), pictures, type, 100);
+        screen::DrawTile(editor.mainWindow().canvas(), pictures, type, 100);
         type = type == 1 ? 2 : 1;
-        editor.form().DXTimerTimer();
+        editor.mainWindow().drawFrame();
     }
 }
 
@@ -82,7 +82,7 @@ void ChangedFrame(benchmark::State& state, bench::EditorSession& editor) {
 void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state) {
         editor.application().deliver(platform::ExposeEvent{});
-        editor.form().DXTimerTimer();
+        editor.mainWindow().drawFrame();
     }
 }
 
@@ -90,8 +90,8 @@ void WholeScreenFrame(benchmark::State& state, bench::EditorSession& editor) {
 // whole again and all of the canvas is composed and presented.
 void FrameAfterNew(benchmark::State& state, bench::EditorSession& editor) {
     for (auto _ : state) {
-        editor.form().nwMouseUp({});
-        editor.form().DXTimerTimer();
+        editor.mainWindow().newLevel({});
+        editor.mainWindow().drawFrame();
     }
 }
 
@@ -116,13 +116,13 @@ void CopyAndPresent(benchmark::State& state, bench::EditorSession& editor) {
             screen);
     // What this left in the framebuffer is not the editor's screen: show that again.
     editor.application().invalidate();
-    editor.form().DXTimerTimer();
+    editor.mainWindow().drawFrame();
 }
 
 // Only the overlay: the two colour-keyed pictures onto the back surface.
 void Overlay(benchmark::State& state, bench::EditorSession& editor) {
-    screen::DXDraw& surface = editor.form().dxDraw();
-    const screen::DXImageList& pictures = editor.form().imageList();
+    screen::Canvas& surface = editor.mainWindow().canvas();
+    const drawing::PictureCatalogue& pictures = editor.mainWindow().pictures();
     const platform::Image& cells = pictures.find("cells");
     const platform::Image& author = pictures.find("Author");
     for (auto _ : state) {
@@ -145,9 +145,9 @@ void RedrawAllCells(benchmark::State& state, bench::EditorSession& editor) {
     level::LevelGrid grid;
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         grid.setCell(cell, 1 + cell % (level::kTileTypeCount - 1));
-    const screen::TilePictures pictures(editor.form().imageList());
+    const drawing::TilePictures pictures(editor.mainWindow().pictures());
     for (auto _ : state)
-        screen::RedrawAllCells(editor.form().dxDraw(), pictures, grid);
+        screen::RedrawAllCells(editor.mainWindow().canvas(), pictures, grid);
 }
 
 // Handling a click on the grid: press and release routed through the application object to
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     try {
         bench::EditorSession editor;
         editor.start();
-        editor.form().typMouseDown(1, {});
+        editor.mainWindow().chooseTileType(1, {});
         benchmark::AddCustomContext("framebuffer", editor.framebufferDescription());
         const platform::Rect tile = ChangedAreaOfATile(editor);
         benchmark::AddCustomContext("changed_area",

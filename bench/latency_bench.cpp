@@ -36,7 +36,7 @@ constexpr level::TileType kPaintedType = 1;
 // What the editor thread tells the benchmark thread, beside the frames.
 struct Shared : bench::EditorWatch {
     Shared() { pointer = {31, 22}; }
-    std::uint64_t pressesHandled = 0; // presses the drawing surface has received
+    std::uint64_t pressesHandled = 0; // presses the canvas has received
     std::uint64_t pressesShown = 0;   // of those, the ones a finished present has shown
 };
 
@@ -144,19 +144,20 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    // The editor with the painted type chosen, counting the presses its drawing surface
+    // The editor with the painted type chosen, counting the presses its canvas
     // receives; a frame on screen shows every press handled before it.
     Shared shared;
     const bench::WatchedEditor editor(
         shared, "latency_bench",
         [&shared](bench::EditorSession& session) {
-            app::TForm1& form = session.form();
-            form.typMouseDown(kPaintedType, {});
-            form.dxDraw().onMouseDown = [&shared, &form](const platform::MouseButtonEvent& event) {
-                form.DXDrawMouseDown(event);
-                std::lock_guard lock(shared.mutex);
-                ++shared.pressesHandled;
-            };
+            app::MainWindow& mainWindow = session.mainWindow();
+            mainWindow.chooseTileType(kPaintedType, {});
+            mainWindow.canvas().onMouseDown =
+                [&shared, &mainWindow](const platform::MouseButtonEvent& event) {
+                    mainWindow.paintCell(event);
+                    std::lock_guard lock(shared.mutex);
+                    ++shared.pressesHandled;
+                };
         },
         [&shared] { shared.pressesShown = shared.pressesHandled; });
     int status = 0;

@@ -54,16 +54,16 @@ struct Shared {
 
 class ObservedTimer : public platform::IdleHandler {
 public:
-    ObservedTimer(platform::Application& application, app::TForm1& form, Shared& shared)
-        : m_application(application), m_form(form), m_shared(shared) {}
-    bool isEnabled() const override { return m_form.timer().isEnabled(); }
+    ObservedTimer(platform::Application& application, app::MainWindow& mainWindow, Shared& shared)
+        : m_application(application), m_mainWindow(mainWindow), m_shared(shared) {}
+    bool isEnabled() const override { return m_mainWindow.frameTimer().isEnabled(); }
     void idle() override {
-        m_form.timer().idle();
+        m_mainWindow.frameTimer().idle();
         const Clock::time_point end = Clock::now();
         {
             std::lock_guard lock(m_shared.mutex);
             m_shared.lastPresentEnd = end;
-            m_shared.stepsShown = m_form.history().undoCount();
+            m_shared.stepsShown = m_mainWindow.history().undoCount();
             if (!m_shared.ready) {
                 m_shared.refreshRate = m_application.display().refreshRate();
                 m_shared.ready = true;
@@ -74,7 +74,7 @@ public:
 
 private:
     platform::Application& m_application;
-    app::TForm1& m_form;
+    app::MainWindow& m_mainWindow;
     Shared& m_shared;
 };
 
@@ -82,7 +82,7 @@ void RunEditor(Shared& shared) {
     try {
         bench::EditorSession editor;
         platform::Application& application = editor.application();
-        app::TForm1& form = editor.form();
+        app::MainWindow& mainWindow = editor.mainWindow();
         {
             std::lock_guard lock(shared.mutex);
             shared.level = editor.folder() / "watched.pkr";
@@ -91,11 +91,11 @@ void RunEditor(Shared& shared) {
         level::SaveLevel(shared.level.string(), level::LevelGrid());
         if (::mkfifo(shared.started.c_str(), 0600) != 0)
             throw std::runtime_error("no FIFO for the play command");
-        form.loadAtStart(shared.level);
-        form.setPlayCommand(": > '" + shared.started.string() + "'");
-        ObservedTimer timer(application, form, shared);
+        mainWindow.loadAtStart(shared.level);
+        mainWindow.setPlayCommand(": > '" + shared.started.string() + "'");
+        ObservedTimer timer(application, mainWindow, shared);
         application.setIdleHandler(&timer);
-        application.run(form);
+        application.run(mainWindow);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "loop_bench: %s\n", error.what());
     }

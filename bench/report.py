@@ -375,7 +375,7 @@ its own process, started as the program starts it, on the Xvfb display; its fram
 SDL's window framebuffer where it is 16-bit RGB565 and shows the changed areas through
 `SDL_UpdateWindowSurfaceRects`, which returns once the server has copied them. The whole-screen
 frame hands the editor the event of its window being uncovered (as when it becomes the active
-program again) and runs the frame callback (`TForm1::DXTimerTimer`): the overlay, the composition
+program again) and runs the frame callback (`MainWindow::drawFrame`): the overlay, the composition
 of what changed (nothing: the framebuffer kept its pixels) and the present of all 800 × 600
 pixels. The frame after New draws the whole canvas
 black first, so that all of it is composed again. The framebuffer alone presents through the
@@ -422,7 +422,7 @@ framebuffer holds. No server to wait for; no goal of its own."""),
 thread of its own on the Xvfb display, whose refresh SDL reports as
 {r.context('latency.json', 'refresh_rate_hz', '?')} Hz. The benchmark thread posts an SDL mouse
 press and release on a grid cell into SDL's event queue and waits until the display server has
-copied the first frame presented after the drawing surface handled the press (SDL's update of
+copied the first frame presented after the canvas handled the press (SDL's update of
 the window's framebuffer returns once the server has copied it); the time from posting to that moment is one
 sample. *After idle*: the click comes 100 ms after the last present, while the loop sleeps in
 its event wait. *Right after a present*: the click comes at once after the present of an earlier

@@ -6,8 +6,8 @@
 // without a window manager, so that every size asked for is the size the window gets; the sizes
 // are asked for by a connection of their own, as a window manager's would be.
 #include "EditorSession.h"
-#include "platform/Control.h"
 #include "platform/SdlEvents.h"
+#include "toolkit/Control.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -81,7 +81,7 @@ void RunOneRefresh(platform::Application& application) {
 void BM_ResizeWindowByDragging(benchmark::State& state) {
     bench::EditorSession session;
     session.application().display().setPresentation(platform::Presentation::Window);
-    auto& counter = session.form().addChild<CompositionCounter>();
+    auto& counter = session.mainWindow().addChild<CompositionCounter>();
     session.start();
     counter.window = EditorWindow();
     const ::Window window = X11WindowOf(counter.window);

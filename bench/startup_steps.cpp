@@ -3,8 +3,8 @@
 // median of each step over the starts, in milliseconds, as key=value lines.
 //
 //   startup_steps [starts]      (default 10, after one untimed warm-up start)
-#include "app/TForm1.h"
-#include "platform/Application.h"
+#include "app/MainWindow.h"
+#include "application/Application.h"
 
 #include <algorithm>
 #include <array>
@@ -45,14 +45,14 @@ void StartOnce(int out) {
     {
         platform::Application application(app::kApplicationTitle);
         lap(0);
-        app::TForm1 form(application);
-        form.setProgramFolder(std::filesystem::temp_directory_path() / "");
+        app::MainWindow mainWindow(application);
+        mainWindow.setProgramFolder(std::filesystem::temp_directory_path() / "");
         lap(1);
-        application.start(form);
+        application.start(mainWindow);
         lap(2);
         application.idlePass();
         lap(3);
-        form.dxDraw().finalize();
+        mainWindow.canvas().finalize();
         lap(4);
     }
     if (::write(out, times.data(), sizeof times) != static_cast<ssize_t>(sizeof times))

@@ -282,14 +282,14 @@ int main(int argc, char** argv) {
     // The editor, its thread known for its CPU time; a frame on screen shows every step of the
     // level made before it.
     Shared shared;
-    app::TForm1* form = nullptr;
+    app::MainWindow* mainWindow = nullptr;
     const bench::WatchedEditor editor(
         shared, "tools_bench",
-        [&shared, &form](bench::EditorSession& session) {
+        [&shared, &mainWindow](bench::EditorSession& session) {
             shared.editorThread = pthread_self();
-            form = &session.form();
+            mainWindow = &session.mainWindow();
         },
-        [&shared, &form] { shared.stepsShown = form->history().undoCount(); });
+        [&shared, &mainWindow] { shared.stepsShown = mainWindow->history().undoCount(); });
     int status = 0;
     Samples samples;
     if (!bench::WaitForFirstFrame(shared)) {

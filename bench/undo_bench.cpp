@@ -63,7 +63,7 @@ void UndoOfNew(benchmark::State& state, bench::EditorSession& editor, platform::
             SelectType(editor, 1 + cell % (level::kTileTypeCount - 1));
             Click(editor, pointer, cell);
         }
-        editor.form().nwMouseUp({});
+        editor.mainWindow().newLevel({});
         editor.application().idlePass();
         state.SetIterationTime(UndoToVisible(editor));
     }
@@ -151,7 +151,7 @@ void PressesThroughTheEditor(bench::EditorSession& editor, platform::Point& poin
         benchmark::AddCustomContext(key, std::to_string(static_cast<long long>(value)));
     };
     context("editor_heap_growth_bytes", HeapInUse() - heapBefore);
-    context("editor_undo_steps", static_cast<double>(editor.form().history().undoCount()));
+    context("editor_undo_steps", static_cast<double>(editor.mainWindow().history().undoCount()));
     context("rss_before_presses_kib", residentBefore);
     context("rss_after_presses_kib", ResidentKib());
     context("peak_rss_before_presses_kib", peakBefore);

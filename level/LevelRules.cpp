@@ -1,5 +1,7 @@
 #include "level/LevelRules.h"
 
+#include "level/TextExcerpt.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -21,7 +23,7 @@ std::optional<std::string> CountProblem(const ProjectFile& project, const CountR
                                         const LevelGrid& grid) {
     const auto cells = grid.cells();
     const int count = static_cast<int>(std::count(cells.begin(), cells.end(), rule.type));
-    const std::string found = Cells(count, TileName(project, rule.type));
+    const std::string found = Cells(count, Excerpt(TileName(project, rule.type)));
     if (rule.min && count < *rule.min)
         return found + ", at least " + std::to_string(*rule.min);
     if (rule.max && count > *rule.max)
@@ -44,8 +46,8 @@ std::optional<std::string> ReachProblem(const ProjectFile& project, const ReachR
             joined[cell] = true;
             pending.push_back(cell);
         }
-    const std::string fromName = TileName(project, rule.from);
-    const std::string toName = TileName(project, rule.to);
+    const std::string fromName = Excerpt(TileName(project, rule.from));
+    const std::string toName = Excerpt(TileName(project, rule.to));
     if (pending.empty()) {
         if (std::find(cells.begin(), cells.end(), rule.to) == cells.end())
             return std::nullopt;

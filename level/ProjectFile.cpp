@@ -3,6 +3,7 @@
 #include "level/FileContents.h"
 #include "level/IoError.h"
 #include "level/PathName.h"
+#include "level/TextExcerpt.h"
 
 #include <charconv>
 #include <system_error>
@@ -45,15 +46,28 @@ std::string KindOf(const toml::node& node) {
     }
 }
 
-// A string as TOML writes it, between double quotes.
+// A string as TOML writes it, between double quotes, cut to an excerpt for a message.
 std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
+    std::string quoted;
     for (const char c : text) {
         if (c == '"' || c == '\\')
             quoted += '\\';
         quoted += c;
     }
-    return quoted + "\"";
+    return "\"" + Excerpt(quoted) + "\"";
+}
+
+// A key as a message quotes it.
+std::string KeyText(const toml::key& key) {
+    return "'" + Excerpt(key.str()) + "'";
+}
+
+// The first control character of the text, escaped, if it has one.
+std::optional<std::string> ControlCharacter(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (const std::size_t length = ControlCharacterLength(text, at))
+            return Escaped(text.substr(at, length));
+    return std::nullopt;
 }
 
 class Reader {
@@ -70,7 +84,7 @@ public:
             } else if (key == "rules") {
                 readRules(node);
             } else if (key != "tiles") {
-                fail(LineOf(key), "unknown key '" + std::string(key.str()) + "'");
+                fail(LineOf(key), "unknown key " + KeyText(key));
             }
         }
     }
@@ -97,13 +111,17 @@ private:
             TileType type = 0;
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), type);
             if (error != std::errc{} || end != text.data() + text.size())
-                fail(LineOf(key),
-                     "[tiles] key '" + std::string(text) + "' is not a tile type's number");
+                fail(LineOf(key), "[tiles] key " + KeyText(key) + " is not a tile type's number");
             requireTileType(type, LineOf(key));
             const std::string given = expect<std::string>(
                 name, "the name of tile type " + std::to_string(type), "a string");
             if (given.empty())
                 fail(LineOf(name), "the name of tile type " + std::to_string(type) + " is empty");
+            // Names go into one-line messages, tables and the level's text.
+            if (const std::optional<std::string> control = ControlCharacter(given))
+                fail(LineOf(name), "the name of tile type " + std::to_string(type) + ", " +
+                                       Quoted(given) + ", holds a control character (" + *control +
+                                       ")");
             for (const auto& [other, otherName] : m_project.tileNames)
                 if (otherName == given)
                     fail(LineOf(name), "tile types " + std::to_string(other) + " and " +
@@ -170,7 +188,7 @@ private:
         for (auto&& [key, value] : rule) {
             const bool countKey = key == "count" || key == "min" || key == "max";
             if (!countKey && key != "reach")
-                fail(LineOf(key), "unknown key '" + std::string(key.str()) + "' in a rule");
+                fail(LineOf(key), "unknown key " + KeyText(key) + " in a rule");
             if (countKey && key != "count" && !count)
                 fail(LineOf(key), "`" + std::string(key.str()) + "` belongs to a count rule");
         }
@@ -210,7 +228,7 @@ private:
                  "`reach` must be a table { from, to, through }, not " + KindOf(node));
         for (auto&& [key, value] : *reach)
             if (key != "from" && key != "to" && key != "through")
-                fail(LineOf(key), "unknown key '" + std::string(key.str()) + "' in `reach`");
+                fail(LineOf(key), "unknown key " + KeyText(key) + " in `reach`");
         ReachRule rule;
         for (const char* end : {"from", "to"}) {
             const toml::node* given = reach->get(end);
@@ -239,8 +257,8 @@ private:
 };
 
 std::string ErrorText(const std::filesystem::path& path, int line, const std::string& reason) {
-    return NameOfPath(path) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
-           reason;
+    return Escaped(NameOfPath(path)) + (line > 0 ? ":" + std::to_string(line) : std::string()) +
+           ": " + reason;
 }
 
 // The file's text, or nullopt for a missing file when `mayBeMissing`.
@@ -282,7 +300,7 @@ ProjectFile ParseProjectFile(std::string_view text, const std::filesystem::path&
         document = toml::parse(text, NameOfPath(path));
     } catch (const toml::parse_error& error) {
         throw ProjectFileError(path, static_cast<int>(error.source().begin.line),
-                               std::string(error.description()));
+                               ExcerptQuotes(error.description()));
     }
     Reader(project).read(document);
     return project;

@@ -12,7 +12,8 @@
 //     [[rules]]
 //     reach = { from = "start", to = 4, through = ["floor"] }
 // Anything else in it (an unknown key, a value of the wrong kind, a type that is not one of the
-// five, a name no [tiles] entry gives) makes the whole file unreadable, with the line it is on.
+// five, a name no [tiles] entry gives, a name holding a control character) makes the whole file
+// unreadable, with the line it is on; the message quotes at most 40 bytes of a key or a name.
 #pragma once
 
 #include "level/FileSystem.h"

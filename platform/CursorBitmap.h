@@ -2,7 +2,7 @@
 // of width / 8 bytes from the top, the leftmost pixel in the highest bit. No SDL here.
 #pragma once
 
-#include "platform/Image.h"
+#include "pixels/Image.h"
 
 #include <cstdint>
 #include <vector>

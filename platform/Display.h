@@ -24,11 +24,11 @@
 //  [ ] SDL's renderer or the GPU: the picture goes through the window's framebuffer only.
 #pragma once
 
+#include "pixels/Geometry.h"
+#include "pixels/Image.h"
+#include "pixels/Pixels.h"
 #include "platform/DisplayMode.h"
 #include "platform/Framebuffer.h"
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/Pixels.h"
 
 #include <functional>
 #include <memory>

@@ -3,8 +3,8 @@
 // demand. Each reports failure as SDL does, with SDL_GetError() telling why.
 #pragma once
 
+#include "pixels/Geometry.h"
 #include "platform/CursorBitmap.h"
-#include "platform/Geometry.h"
 #include "platform/Sdl.h"
 
 #include <span>

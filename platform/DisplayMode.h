@@ -3,8 +3,8 @@
 // window's top-left corner, picture positions pixels from the picture's.
 #pragma once
 
+#include "pixels/Geometry.h"
 #include "platform/FullScreen.h"
-#include "platform/Geometry.h"
 
 #include <optional>
 #include <span>

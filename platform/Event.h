@@ -3,7 +3,7 @@
 // the 800 x 600 picture.
 #pragma once
 
-#include "platform/Geometry.h"
+#include "pixels/Geometry.h"
 
 #include <string>
 #include <variant>

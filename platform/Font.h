@@ -6,8 +6,8 @@
 // until the program exits, safe to destroy after main() has returned.
 #pragma once
 
+#include "pixels/Pixels.h"
 #include "platform/CoverageCache.h"
-#include "platform/Pixels.h"
 
 #include <memory>
 #include <span>

@@ -5,9 +5,9 @@
 // one. Knows nothing of how the window is made or placed.
 #pragma once
 
+#include "pixels/Geometry.h"
+#include "pixels/Pixels.h"
 #include "platform/DisplayMode.h"
-#include "platform/Geometry.h"
-#include "platform/Pixels.h"
 
 #include <cstdint>
 #include <functional>

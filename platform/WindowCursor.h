@@ -2,8 +2,8 @@
 // pixels, and the SDL cursor made from it once there is a window to show it in.
 #pragma once
 
+#include "pixels/Geometry.h"
 #include "platform/CursorBitmap.h"
-#include "platform/Geometry.h"
 #include "platform/Sdl.h"
 
 #include <optional>

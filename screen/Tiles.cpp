@@ -2,14 +2,14 @@
 
 namespace screen {
 
-void DrawTile(DXDraw& surface, const TilePictures& pictures, level::TileType type,
+void DrawTile(Canvas& surface, const drawing::TilePictures& pictures, level::TileType type,
               level::CellIndex cell) {
-    if (const auto drawing = TileDrawingFor(pictures, type, cell))
-        surface.draw(*drawing->picture, drawing->at);
+    if (const auto tile = drawing::TileDrawingFor(pictures, type, cell))
+        surface.draw(*tile->picture, tile->at);
 }
 
-void RedrawCell(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid,
-                level::CellIndex cell) {
+void RedrawCell(Canvas& surface, const drawing::TilePictures& pictures,
+                const level::LevelGrid& grid, level::CellIndex cell) {
     const level::TileType type = grid.cell(cell);
     if (level::IsTileType(type)) {
         DrawTile(surface, pictures, type, cell);
@@ -19,12 +19,13 @@ void RedrawCell(DXDraw& surface, const TilePictures& pictures, const level::Leve
     surface.fill(0, {origin.x, origin.y, level::kTileWidth, level::kTileHeight});
 }
 
-void RedrawAllCells(DXDraw& surface, const TilePictures& pictures, const level::LevelGrid& grid) {
+void RedrawAllCells(Canvas& surface, const drawing::TilePictures& pictures,
+                    const level::LevelGrid& grid) {
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         DrawTile(surface, pictures, grid.cell(cell), cell);
 }
 
-std::optional<level::CellIndex> PlaceTile(DXDraw& surface, const TilePictures& pictures,
+std::optional<level::CellIndex> PlaceTile(Canvas& surface, const drawing::TilePictures& pictures,
                                           level::LevelGrid& grid, level::TileType selected,
                                           platform::Point pressPosition,
                                           std::optional<platform::Point> pointerPosition) {

@@ -28,8 +28,9 @@ int Check(std::span<const std::string> words) {
         namedProject = ReadNamedProjectFile(*arguments.rules);
     ProjectFiles projectFiles;
     int status = kSuccess;
-    std::string report;
+    // Written level by level: the report of many levels may be far larger than the rules.
     for (const std::string& name : arguments.operands) {
+        std::string report;
         std::vector<unsigned char> bytes;
         try {
             bytes = ReadInput(name, kLevelInputLimit);
@@ -64,8 +65,10 @@ int Check(std::span<const std::string> words) {
                 status = std::max(status, kFailure);
             }
         // A file that is not a level's size has no cells to keep rules.
-        if (!arguments.rules || bytes.size() != level::kLevelFileSize)
+        if (!arguments.rules || bytes.size() != level::kLevelFileSize) {
+            WriteStandardOutput(report);
             continue;
+        }
         const level::ProjectFile* project =
             namedProject ? &*namedProject : projectFiles.beside(name);
         if (!project) {
@@ -78,8 +81,8 @@ int Check(std::span<const std::string> words) {
         report += broken;
         if (!broken.empty())
             status = std::max(status, kFailure);
+        WriteStandardOutput(report);
     }
-    WriteStandardOutput(report);
     return status;
 }
 

@@ -1,7 +1,7 @@
 #include "tool/DiffPicture.h"
 
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "drawing/GridArea.h"
+#include "drawing/PictureCatalogue.h"
 #include "tool/LabelFont.h"
 #include "tool/PngWriter.h"
 #include "tool/SheetLayout.h"
@@ -33,8 +33,8 @@ void Place(RgbPicture& picture, const platform::Bitmap& area, platform::Point at
 void Frame(RgbPicture& picture, level::CellIndex cell, platform::Point at) {
     const level::ScreenPoint origin = level::CellOrigin(cell);
     const int left = origin.x - 1, top = origin.y - 1;
-    const int right = std::min(origin.x + level::kTileWidth, screen::kGridAreaSize.width - 1);
-    const int bottom = std::min(origin.y + level::kTileHeight, screen::kGridAreaSize.height - 1);
+    const int right = std::min(origin.x + level::kTileWidth, drawing::kGridAreaSize.width - 1);
+    const int bottom = std::min(origin.y + level::kTileHeight, drawing::kGridAreaSize.height - 1);
     picture.fill(at.x + left, at.y + top, right - left + 1, 1, kChangedCellFrame);
     picture.fill(at.x + left, at.y + bottom, right - left + 1, 1, kChangedCellFrame);
     picture.fill(at.x + left, at.y + top, 1, bottom - top + 1, kChangedCellFrame);
@@ -48,8 +48,8 @@ std::vector<unsigned char> DiffPng(const level::LevelGrid& before, const level::
     const LabelFont font;
     const SheetLayout layout(2, SheetScale{1, 1}, font.lineHeight(), 2);
     RgbPicture picture(layout.width(), layout.height(), kBackground);
-    const screen::DXImageList catalogue;
-    const screen::TilePictures pictures(catalogue);
+    const drawing::PictureCatalogue catalogue;
+    const drawing::TilePictures pictures(catalogue);
     int changed = 0;
     for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
         changed += before.cell(cell) != after.cell(cell);
@@ -59,7 +59,7 @@ std::vector<unsigned char> DiffPng(const level::LevelGrid& before, const level::
                                                    " changed"};
     for (int index = 0; index < 2; ++index) {
         const platform::Point at = layout.pictureAt(index);
-        Place(picture, screen::DrawGridArea(catalogue, pictures, *levels[index]), at);
+        Place(picture, drawing::DrawGridArea(catalogue, pictures, *levels[index]), at);
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
             if (before.cell(cell) != after.cell(cell))
                 Frame(picture, cell, at);

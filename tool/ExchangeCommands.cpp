@@ -144,7 +144,8 @@ int TiledExtension(std::span<const std::string> words) {
     files.add(prefix + std::string(kTilesetPictureName), TilesetPng());
     files.add(prefix + std::string(kTiledExtensionScriptName), kTiledExtensionScript);
     files.commit();
-    WriteStandardOutput("Tiled extension for levels (.pkr) written to " + folder + "\n");
+    WriteStandardOutput("Tiled extension for levels (.pkr) written to " + level::Escaped(folder) +
+                        "\n");
     return kSuccess;
 }
 

@@ -2,7 +2,7 @@
 // editor's screen shows it, optionally enlarged by a whole factor (each pixel a square).
 #pragma once
 
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 
 #include <vector>
 

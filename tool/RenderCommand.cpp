@@ -1,6 +1,6 @@
 // render: the level's grid area as the editor shows it, as a PNG file.
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "drawing/GridArea.h"
+#include "drawing/PictureCatalogue.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/PngFile.h"
@@ -34,11 +34,11 @@ int Render(std::span<const std::string> words) {
     const int scale = ParseScale(arguments.scale);
     RefuseOutputOverInput(output, arguments.operands);
     const level::LevelGrid grid = ReadLevel(arguments.operands[0], kFailure);
-    const screen::DXImageList catalogue;
-    const screen::TilePictures pictures(catalogue);
-    const screen::GridLines lines =
-        arguments.noGrid ? screen::GridLines::Hidden : screen::GridLines::Shown;
-    WriteOutput(output, EncodePng(screen::DrawGridArea(catalogue, pictures, grid, lines), scale));
+    const drawing::PictureCatalogue catalogue;
+    const drawing::TilePictures pictures(catalogue);
+    const drawing::GridLines lines =
+        arguments.noGrid ? drawing::GridLines::Hidden : drawing::GridLines::Shown;
+    WriteOutput(output, EncodePng(drawing::DrawGridArea(catalogue, pictures, grid, lines), scale));
     return kSuccess;
 }
 

@@ -1,12 +1,12 @@
 // sheet: many levels in one PNG file, each drawn as render draws it, in name order, with its file
 // name beneath it in the editor's font. A file that is not a level gets a cell saying why.
+#include "drawing/GridArea.h"
+#include "drawing/PictureCatalogue.h"
 #include "level/IoError.h"
 #include "level/LetterCase.h"
 #include "level/LevelFile.h"
 #include "level/LevelFolder.h"
 #include "level/PathName.h"
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
 #include "tool/ChangedLevels.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
@@ -32,7 +32,7 @@ constexpr std::uint32_t kBackground = 0x787878; // the editor's grey
 constexpr std::uint32_t kLabelColour = 0xffffff;
 constexpr std::uint32_t kDamagedColour = 0x800000;
 // The most pixels a sheet may have (three bytes each in memory).
-constexpr std::uint64_t kMaximumPixels = 500'000'000;
+constexpr std::int64_t kMaximumPixels = 500'000'000;
 
 // The scale: "N" for N x N squares, "1/2" and "1/4" for averages of squares.
 SheetScale ParseSheetScale(const std::optional<std::string>& text) {
@@ -81,7 +81,7 @@ std::vector<std::string> SheetFiles(const std::vector<std::string>& operands) {
                 files.push_back(
                     level::NameOfPath(level::PathOfName(operand) / level::PathOfName(name)));
         } catch (const level::IoError& failure) {
-            throw Failure{kTrouble, operand + ": " + failure.what()};
+            throw Failure{kTrouble, DisplayName(operand) + ": " + failure.what()};
         }
     }
     std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
@@ -124,8 +124,8 @@ void PlacePicture(RgbPicture& sheet, const platform::Bitmap& picture, SheetScale
 }
 
 std::string LabelOf(const std::string& name) {
-    return name == kStandardStream ? DisplayName(name)
-                                   : level::NameOfPath(level::PathOfName(name).filename());
+    return DisplayName(
+        name == kStandardStream ? name : level::NameOfPath(level::PathOfName(name).filename()));
 }
 
 } // namespace
@@ -158,22 +158,27 @@ int Sheet(std::span<const std::string> given) {
         files = SheetFiles(arguments.operands);
     }
     if (files.empty())
-        throw Failure{kTrouble, arguments.operands.front() + ": no level files (.pkr) there"};
+        throw Failure{kTrouble,
+                      DisplayName(arguments.operands.front()) + ": no level files (.pkr) there"};
+    // The folders' levels count as inputs as much as the files named.
+    RefuseOutputOverInput(output, files);
 
     const LabelFont font;
     const SheetLayout layout(static_cast<int>(files.size()), scale, font.lineHeight(), columns);
-    if (static_cast<std::uint64_t>(layout.width()) * static_cast<std::uint64_t>(layout.height()) >
-        kMaximumPixels)
+    // Each side alone first: their product may not fit in 64 bits.
+    if (layout.width() > kMaximumPixels || layout.height() > kMaximumPixels ||
+        layout.width() * layout.height() > kMaximumPixels)
         throw Failure{kTrouble, "the sheet would be " + std::to_string(layout.width()) + " x " +
                                     std::to_string(layout.height()) +
                                     " pixels, too large: give a smaller --scale or fewer levels"};
-    const screen::DXImageList catalogue;
-    const screen::TilePictures pictures(catalogue);
+    const drawing::PictureCatalogue catalogue;
+    const drawing::TilePictures pictures(catalogue);
     int status = kSuccess;
     // One row of cells at a time, each row's band from the margin above it; the last band also
     // holds the margin below the last row.
-    RgbPngStream png(layout.width(), layout.height());
-    RgbPicture band(layout.width(), layout.bandHeight() + kSheetMargin, kBackground);
+    const int width = static_cast<int>(layout.width());
+    RgbPngStream png(width, static_cast<int>(layout.height()));
+    RgbPicture band(width, layout.bandHeight() + kSheetMargin, kBackground);
     for (int row = 0; row < layout.rows(); ++row) {
         const int top = row * layout.bandHeight();
         band.fill(0, 0, band.width, band.height, kBackground);
@@ -204,7 +209,7 @@ int Sheet(std::span<const std::string> given) {
                 const level::LevelGrid grid =
                     level::DecodeLevel(std::span<const unsigned char, level::kLevelFileSize>(
                         bytes.data(), bytes.size()));
-                PlacePicture(band, screen::DrawGridArea(catalogue, pictures, grid), scale, at);
+                PlacePicture(band, drawing::DrawGridArea(catalogue, pictures, grid), scale, at);
             }
             const platform::Point label = layout.labelAt(index);
             font.draw(band, label.x, label.y - top, layout.pictureWidth(), labelOf(name),

@@ -1,6 +1,6 @@
 #include "tool/SheetLayout.h"
 
-#include "screen/GridArea.h"
+#include "drawing/GridArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 namespace tool {
 
 SheetLayout::SheetLayout(int count, SheetScale scale, int lineHeight, std::optional<int> columns)
-    : m_pictureWidth(screen::kGridAreaSize.width * scale.times / scale.over),
-      m_pictureHeight(screen::kGridAreaSize.height * scale.times / scale.over),
+    : m_pictureWidth(drawing::kGridAreaSize.width * scale.times / scale.over),
+      m_pictureHeight(drawing::kGridAreaSize.height * scale.times / scale.over),
       m_lineHeight(lineHeight) {
     const auto rowsFor = [&](int across) { return (count + across - 1) / across; };
     if (columns) {

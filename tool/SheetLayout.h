@@ -2,8 +2,9 @@
 // picture with its label beneath, a margin of kSheetMargin pixels around and between cells.
 #pragma once
 
-#include "platform/Geometry.h"
+#include "pixels/Geometry.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace tool {
@@ -27,8 +28,14 @@ public:
 
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
-    int width() const { return kSheetMargin + m_columns * (m_pictureWidth + kSheetMargin); }
-    int height() const { return kSheetMargin + m_rows * (cellHeight() + kSheetMargin); }
+    // In 64 bits: a layout of many levels may be wider or taller than an int holds. A sheet is
+    // only drawn when both fit.
+    std::int64_t width() const {
+        return kSheetMargin + std::int64_t{m_columns} * (m_pictureWidth + kSheetMargin);
+    }
+    std::int64_t height() const {
+        return kSheetMargin + std::int64_t{m_rows} * (cellHeight() + kSheetMargin);
+    }
     // The height of a row of cells with the margin above it.
     int bandHeight() const { return cellHeight() + kSheetMargin; }
     int pictureWidth() const { return m_pictureWidth; }

@@ -9,17 +9,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace tool {
 
 namespace {
 
-// A CSV field, quoted when it holds a separator, a quote or a line end.
+// A CSV field as RFC 4180 writes it, quoted when it holds a separator, a quote or a line end.
+// A field a spreadsheet would take for a formula (one starting with =, +, -, @, a tab or a
+// carriage return) gets a leading ' so that it is shown as text and never run.
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
+    const bool formula =
+        !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    const std::string field = formula ? "'" + text : text;
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
     std::string quoted = "\"";
-    for (const char c : text)
+    for (const char c : field)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }

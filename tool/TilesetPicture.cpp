@@ -1,15 +1,15 @@
 #include "tool/TilesetPicture.h"
 
-#include "screen/DXImageList.h"
-#include "screen/GridArea.h"
+#include "drawing/GridArea.h"
+#include "drawing/PictureCatalogue.h"
 #include "tool/MapFormats.h"
 #include "tool/PngFile.h"
 
 namespace tool {
 
 std::vector<unsigned char> TilesetPng() {
-    const screen::DXImageList catalogue;
-    const screen::TilePictures pictures(catalogue);
+    const drawing::PictureCatalogue catalogue;
+    const drawing::TilePictures pictures(catalogue);
     platform::Bitmap tileset(kMapTileWidth * kTilesetColumns, kMapTileHeight, 0);
     const platform::PixelTarget target = tileset.target();
     for (level::TileType type = 0; type < level::kTileTypeCount; ++type)

@@ -5,6 +5,7 @@
 #include "level/LevelFile.h"
 #include "level/PathName.h"
 #include "level/SaveFile.h"
+#include "level/TextExcerpt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,7 @@ std::vector<unsigned char> ReadStandardInput(std::size_t limit) {
 } // namespace
 
 std::string DisplayName(std::string_view name) {
-    return name == kStandardStream ? "(standard input)" : std::string(name);
+    return name == kStandardStream ? "(standard input)" : level::Escaped(name);
 }
 
 std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit) {
@@ -43,9 +44,9 @@ std::vector<unsigned char> ReadInput(const std::string& name, std::size_t limit)
         else if (auto read = level::ReadWholeFileUpTo(name, limit))
             bytes = std::move(*read);
         else
-            throw Failure{kTrouble, name + ": too large"};
+            throw Failure{kTrouble, DisplayName(name) + ": too large"};
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     } catch (const std::bad_alloc&) {
         throw Failure{kTrouble, DisplayName(name) + ": out of memory"};
     }
@@ -62,7 +63,8 @@ void RefuseOutputOverInput(const std::string& output, std::span<const std::strin
         if (input != kStandardStream &&
             (input == output || std::filesystem::equivalent(level::PathOfName(output),
                                                             level::PathOfName(input), error)))
-            throw Failure{kTrouble, output + ": is also an input; write the output elsewhere"};
+            throw Failure{kTrouble,
+                          DisplayName(output) + ": is also an input; write the output elsewhere"};
     }
 }
 
@@ -97,7 +99,7 @@ void WriteOutput(const std::string& name, std::span<const unsigned char> bytes) 
         file.write(bytes);
         file.commit();
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     }
 }
 
@@ -115,7 +117,7 @@ void OutputFiles::add(const std::string& name, std::span<const unsigned char> by
         file->write(bytes);
         m_files.emplace_back(name, std::move(file));
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     }
 }
 
@@ -129,7 +131,7 @@ void OutputFiles::commit() {
         try {
             file->commit();
         } catch (const level::IoError& error) {
-            throw Failure{kTrouble, name + ": " + error.what()};
+            throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
         }
     }
     m_files.clear();
@@ -141,7 +143,7 @@ void WriteLevel(const std::string& name, const level::LevelGrid& grid) {
     try {
         level::SaveLevel(name, grid);
     } catch (const level::IoError& error) {
-        throw Failure{kTrouble, name + ": " + error.what()};
+        throw Failure{kTrouble, DisplayName(name) + ": " + error.what()};
     }
 }
 

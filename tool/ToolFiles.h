@@ -34,7 +34,8 @@ struct Failure {
     std::string message;
 };
 
-// "(standard input)" for "-", else the name.
+// "(standard input)" for "-", else the name with its control characters escaped (a line break
+// as \n, an escape as \x1b): what messages, reports and tables show of a file name.
 std::string DisplayName(std::string_view name);
 
 // The most bytes each kind of input is read to: no level, level text, map, CSV file or tileset

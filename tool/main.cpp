@@ -5,7 +5,8 @@
 // here opens a window or starts any video system.
 // It also moves levels to and from Tiled's maps and CSV, and installs the extension with which
 // Tiled opens levels. This file reads the command's name and reports how the command ended.
-#include "platform/ProgramArguments.h"
+#include "arguments/ProgramArguments.h"
+#include "level/TextExcerpt.h"
 #include "tool/CommandLine.h"
 #include "tool/Commands.h"
 #include "tool/StandardStreams.h"
@@ -100,21 +101,21 @@ int Run(std::span<const std::string> words) {
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();
     // UTF-8 on every system, as the level library takes file names.
-    const std::vector<std::string> words = platform::ProgramArguments(argc, argv);
+    const std::vector<std::string> words = arguments::ProgramArguments(argc, argv);
     try {
         return Run(words);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
-                     error.message.c_str(), kProgram);
+                     level::Escaped(error.message).c_str(), kProgram);
         return kTrouble;
     } catch (const Failure& failure) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, failure.message.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram, level::Escaped(failure.message).c_str());
         return failure.status;
     } catch (const std::bad_alloc&) { // where no file was being read: reading one says which
         std::fprintf(stderr, "%s: out of memory\n", kProgram);
         return kTrouble;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.what());
+        std::fprintf(stderr, "%s: %s\n", kProgram, level::Escaped(error.what()).c_str());
         return kTrouble;
     }
 }

@@ -2,8 +2,8 @@
 // the panel's coordinates.
 #pragma once
 
-#include "platform/Control.h"
-#include "platform/Image.h"
+#include "pixels/Image.h"
+#include "toolkit/Control.h"
 #include "ui/PictureButton.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "ui/FilePanel.h"
 
+#include "drawing/PictureCatalogue.h"
 #include "level/LevelFolder.h"
-#include "screen/DXImageList.h"
 
 #include <system_error>
 
@@ -16,8 +16,8 @@ constexpr platform::Pixel kSilver = platform::Rgb565(192, 192, 192);
 
 FilePanel::FilePanel()
     : Panel(platform::PixelFromColourValue(kFilePanelColour)),
-      m_backPicture(screen::LoadBuiltInPicture("back.bmp")),
-      m_closePicture(screen::LoadBuiltInPicture("clos.bmp")) {
+      m_backPicture(drawing::LoadBuiltInPicture("back.bmp")),
+      m_closePicture(drawing::LoadBuiltInPicture("clos.bmp")) {
     setSize(kFilePanelSize);
     addChild<platform::Picture>(&m_backPicture);
 

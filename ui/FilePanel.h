@@ -3,12 +3,12 @@
 // for saving (list and name field); PanelMode remembers which command opened it last.
 #pragma once
 
-#include "platform/Control.h"
-#include "platform/Image.h"
-#include "platform/LineEdit.h"
-#include "platform/ListBox.h"
-#include "platform/Picture.h"
-#include "platform/Window.h"
+#include "pixels/Image.h"
+#include "toolkit/Control.h"
+#include "toolkit/LineEdit.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Picture.h"
+#include "toolkit/Window.h"
 #include "ui/PictureButton.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // kPressOffset right of and below its place; each release moves it back.
 #pragma once
 
-#include "platform/Picture.h"
+#include "toolkit/Picture.h"
 
 #include <array>
 

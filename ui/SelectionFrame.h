@@ -6,7 +6,7 @@
 #pragma once
 
 #include "level/CellBlock.h"
-#include "platform/Control.h"
+#include "toolkit/Control.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "level/LevelGrid.h"
-#include "platform/Control.h"
+#include "toolkit/Control.h"
 #include "ui/PictureButton.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 // makes calls fail, the display makes them through the probe.
 #pragma once
 
+#include "pixels/Pixels.h"
 #include "platform/Display.h"
-#include "platform/Pixels.h"
 
 #include <functional>
 #include <memory>

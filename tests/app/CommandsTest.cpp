@@ -21,14 +21,14 @@ namespace {
 class Commands : public EditorFixture {
 protected:
     void command(Command which, MouseButton button = MouseButton::Left) {
-        click(centreOf(m_form->commands().button(which)), button);
+        click(centreOf(m_mainWindow->commandPanel().button(which)), button);
     }
     void paint(level::TileType type, Point at) {
         pickType(type);
         click(at);
     }
     void replaceName(const std::string& name) {
-        platform::LineEdit& field = m_form->filePanel().nameField();
+        platform::LineEdit& field = m_mainWindow->filePanel().nameField();
         click(centreOf(field));
         key(Key::A, static_cast<unsigned>(platform::Modifier::Control));
         type(name);
@@ -55,7 +55,7 @@ TEST_F(Commands, PanelStatesAndTheSwitchesBetweenThem) {
         PanelState state;
         PanelState mode;
     };
-    ui::FilePanel& panel = m_form->filePanel();
+    ui::FilePanel& panel = m_mainWindow->filePanel();
     const Step steps[] = {
         {"load", PanelState::OpenForLoading, PanelState::OpenForLoading},
         {"save", PanelState::OpenForSaving, PanelState::OpenForSaving},
@@ -80,7 +80,7 @@ TEST_F(Commands, PanelStatesAndTheSwitchesBetweenThem) {
         EXPECT_EQ(panel.state(), step.state) << "after " << action;
         EXPECT_EQ(panel.panelMode(), step.mode) << "after " << action;
         if (step.state != PanelState::Hidden) {
-            EXPECT_EQ(m_form->focusedControl(), &panel.files()) << "after " << action;
+            EXPECT_EQ(m_mainWindow->focusedControl(), &panel.files()) << "after " << action;
             EXPECT_EQ(panel.nameField().isVisible(), step.state == PanelState::OpenForSaving);
         }
     }
@@ -96,16 +96,17 @@ TEST_F(Commands, LoadByDoubleClickShowsTheLevelAndClosesThePanel) {
     writeLevel("b.pkr", level::LevelGrid{});
     paint(2, {400, 200}); // replaced by the load
     command(Command::Load);
-    ASSERT_EQ(m_form->filePanel().files().items(), (std::vector<std::string>{"a.pkr", "b.pkr"}));
+    ASSERT_EQ(m_mainWindow->filePanel().files().items(),
+              (std::vector<std::string>{"a.pkr", "b.pkr"}));
     doubleClick(listEntry(0));
     frame();
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "a.pkr");
-    EXPECT_EQ(m_form->levelGrid(), stored);
-    EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden);
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "a.pkr");
+    EXPECT_EQ(m_mainWindow->levelGrid(), stored);
+    EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::Hidden);
     const platform::Bitmap shown = screen();
     const level::ScreenPoint origin = level::CellOrigin(30);
     EXPECT_EQ(shown.pixel(origin.x + 10, origin.y + 10),
-              m_form->imageList().find("typ3").pixels().pixel(10, 10));
+              m_mainWindow->pictures().find("typ3").pixels().pixel(10, 10));
     const level::ScreenPoint painted = level::CellOrigin(*level::CellAtPoint({400, 200}));
     EXPECT_EQ(shown.pixel(painted.x + 10, painted.y + 10), 0) << "the canvas was filled black";
 }
@@ -117,14 +118,14 @@ TEST_F(Commands, DoubleClickInSaveModeWritesTheFieldsNameNotTheClickedEntry) {
     const std::vector<unsigned char> oldBytes = bytesOf("b.pkr");
     paint(3, {44, 35});
     command(Command::Save);
-    ASSERT_EQ(m_form->filePanel().nameField().text(), "MyLev.pkr");
+    ASSERT_EQ(m_mainWindow->filePanel().nameField().text(), "MyLev.pkr");
     doubleClick(listEntry(0));
     EXPECT_EQ(bytesOf("b.pkr"), oldBytes);
     const std::vector<unsigned char> saved = bytesOf("MyLev.pkr");
     ASSERT_EQ(saved.size(), 1056u);
     EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 100, saved.begin() + 104),
               (std::vector<unsigned char>{3, 0, 0, 0}));
-    EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden);
+    EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::Hidden);
 }
 
 TEST_F(Commands, EnterInTheNameFieldSavesUnderTheTypedNameWithAnyModifiers) {
@@ -137,12 +138,12 @@ TEST_F(Commands, EnterInTheNameFieldSavesUnderTheTypedNameWithAnyModifiers) {
         const std::string name = std::string(1, static_cast<char>('a' + round)) + ".pkr";
         replaceName(name);
         key(Key::Enter, modifier);
-        EXPECT_EQ(m_form->filePanel().state(), PanelState::Hidden) << name;
-        EXPECT_EQ(GridFromBytes(bytesOf(name)), m_form->levelGrid()) << name;
+        EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::Hidden) << name;
+        EXPECT_EQ(GridFromBytes(bytesOf(name)), m_mainWindow->levelGrid()) << name;
         ++round;
     }
     command(Command::Load);
-    EXPECT_EQ(m_form->filePanel().files().items(),
+    EXPECT_EQ(m_mainWindow->filePanel().files().items(),
               (std::vector<std::string>{"a.pkr", "b.pkr", "c.pkr"}));
 }
 
@@ -152,7 +153,7 @@ TEST_F(Commands, NameWithoutExtensionIsSavedAsTypedAndNotListed) {
     key(Key::Enter);
     EXPECT_EQ(bytesOf("plain").size(), 1056u);
     command(Command::Load);
-    EXPECT_TRUE(m_form->filePanel().files().items().empty());
+    EXPECT_TRUE(m_mainWindow->filePanel().files().items().empty());
 }
 
 TEST_F(Commands, AfterALoadSaveOffersTheLoadedNameAndEnterWritesOverIt) {
@@ -161,10 +162,10 @@ TEST_F(Commands, AfterALoadSaveOffersTheLoadedNameAndEnterWritesOverIt) {
     doubleClick(listEntry(0));
     paint(4, {300, 150});
     command(Command::Save);
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "a.pkr");
-    click(centreOf(m_form->filePanel().nameField()));
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "a.pkr");
+    click(centreOf(m_mainWindow->filePanel().nameField()));
     key(Key::Enter);
-    EXPECT_EQ(GridFromBytes(bytesOf("a.pkr")), m_form->levelGrid());
+    EXPECT_EQ(GridFromBytes(bytesOf("a.pkr")), m_mainWindow->levelGrid());
     EXPECT_FALSE(std::filesystem::exists(file("MyLev.pkr")));
 }
 
@@ -174,8 +175,8 @@ TEST_F(Commands, NewClearsCanvasAndGridAndKeepsTheSelectedType) {
     frame();
     command(Command::New);
     frame();
-    EXPECT_EQ(m_form->levelGrid(), level::LevelGrid{});
-    EXPECT_EQ(m_form->selectedType(), 3);
+    EXPECT_EQ(m_mainWindow->levelGrid(), level::LevelGrid{});
+    EXPECT_EQ(m_mainWindow->selectedType(), 3);
     const platform::Bitmap shown = screen();
     const level::ScreenPoint origin = level::CellOrigin(*level::CellAtPoint({300, 150}));
     EXPECT_EQ(shown.pixel(origin.x + 10, origin.y + 10), 0);
@@ -207,12 +208,12 @@ TEST_F(Commands, FailedLoadLeavesThePanelOpenWithWhatWasRead) {
     frame();
     ASSERT_NE(shownMessage(), nullptr);
     EXPECT_EQ(*shownMessage(), "Read beyond end of file.");
-    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForLoading);
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "short.pkr");
+    EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::OpenForLoading);
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "short.pkr");
     for (level::CellIndex cell = 0; cell < 10; ++cell)
-        EXPECT_EQ(m_form->levelGrid().cell(cell), 1);
-    EXPECT_EQ(m_form->levelGrid().cell(10), 0);
-    EXPECT_EQ(m_form->levelGrid().cell(263), 4);
+        EXPECT_EQ(m_mainWindow->levelGrid().cell(cell), 1);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(10), 0);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(263), 4);
     // The canvas was filled black and not redrawn.
     const platform::Bitmap shown = screen();
     const level::ScreenPoint last = level::CellOrigin(263);
@@ -223,7 +224,7 @@ TEST_F(Commands, FailedLoadLeavesThePanelOpenWithWhatWasRead) {
     key(Key::Enter);
     EXPECT_EQ(shownMessage(), nullptr);
     click({20, 15});
-    EXPECT_EQ(m_form->levelGrid().cell(0), 4);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(0), 4);
 }
 
 TEST_F(Commands, FailedSaveOverAReadOnlyFileKeepsItAndThePanelOpen) {
@@ -239,7 +240,7 @@ TEST_F(Commands, FailedSaveOverAReadOnlyFileKeepsItAndThePanelOpen) {
     ASSERT_NE(shownMessage(), nullptr);
     EXPECT_EQ(*shownMessage(), "File access denied.");
     EXPECT_EQ(bytesOf("locked.pkr"), before);
-    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
+    EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::OpenForSaving);
 }
 
 TEST_F(Commands, KeysThatCloseTheMessageBoxReachNothingBehindIt) {
@@ -266,13 +267,13 @@ TEST_F(Commands, KeysThatCloseTheMessageBoxReachNothingBehindIt) {
         if (!row.typed.empty())
             type(row.typed);
         EXPECT_EQ(shownMessage(), nullptr) << row.name;
-        EXPECT_EQ(m_form->filePanel().nameField().text(), "locked.pkr") << row.name;
+        EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "locked.pkr") << row.name;
         EXPECT_EQ(m_application->messageBox(), nullptr) << row.name << ": no second save";
     }
     // The next key types again.
     key(static_cast<Key>('S'));
     type("s");
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "locked.pkrs");
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "locked.pkrs");
 }
 
 TEST_F(Commands, LoadWithNoEntrySelectedFailsForTheEmptyName) {
@@ -280,15 +281,15 @@ TEST_F(Commands, LoadWithNoEntrySelectedFailsForTheEmptyName) {
     paint(2, {20, 15});
     frame();
     command(Command::Load);
-    ASSERT_EQ(m_form->filePanel().files().selectedIndex(), std::nullopt);
+    ASSERT_EQ(m_mainWindow->filePanel().files().selectedIndex(), std::nullopt);
     doubleClick(listEntry(5)); // below the only entry
     frame();
     ASSERT_NE(shownMessage(), nullptr);
     EXPECT_EQ(*shownMessage(), "Invalid filename.");
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "");
-    EXPECT_EQ(m_form->levelGrid().cell(0), 2);
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "");
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(0), 2);
     EXPECT_EQ(screen().pixel(30, 20), 0) << "the canvas was filled black";
-    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForLoading);
+    EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::OpenForLoading);
 }
 
 TEST_F(Commands, OpeningThePanelMakesTheProgramFolderCurrentAgain) {
@@ -303,20 +304,20 @@ TEST_F(Commands, OpeningThePanelMakesTheProgramFolderCurrentAgain) {
 TEST_F(Commands, AFolderThatCannotBeEnteredFailsAfterThePanelIsShown) {
     writeLevel("a.pkr", level::LevelGrid{});
     command(Command::Load);
-    click(centreOf(m_form->filePanel().closeButton()));
+    click(centreOf(m_mainWindow->filePanel().closeButton()));
     const std::filesystem::path moved = m_folder.string() + "-moved";
     std::filesystem::rename(m_folder, moved);
     command(Command::Save);
     std::filesystem::rename(moved, m_folder);
     ASSERT_NE(shownMessage(), nullptr);
     EXPECT_EQ(*shownMessage(), "File not found.");
-    ui::FilePanel& panel = m_form->filePanel();
+    ui::FilePanel& panel = m_mainWindow->filePanel();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.files().items(), (std::vector<std::string>{"a.pkr"}));
     // The panel is open in the mode asked for, with the list as it was.
     EXPECT_EQ(panel.panelMode(), PanelState::OpenForSaving);
     EXPECT_EQ(panel.state(), PanelState::OpenForSaving);
-    EXPECT_EQ(m_form->focusedControl(), &panel.files());
+    EXPECT_EQ(m_mainWindow->focusedControl(), &panel.files());
 }
 
 TEST_F(Commands, ADoubleClickAfterAFailedLoadLoadsAndNeverSaves) {
@@ -332,7 +333,7 @@ TEST_F(Commands, ADoubleClickAfterAFailedLoadLoadsAndNeverSaves) {
     ASSERT_NE(shownMessage(), nullptr);
     EXPECT_EQ(*shownMessage(), "File not found.");
     key(Key::Escape);
-    ui::FilePanel& panel = m_form->filePanel();
+    ui::FilePanel& panel = m_mainWindow->filePanel();
     EXPECT_EQ(panel.panelMode(), PanelState::OpenForLoading);
     EXPECT_EQ(panel.state(), PanelState::OpenForLoading);
     // The program still works in the folder it had entered, now under the other name.
@@ -344,8 +345,8 @@ TEST_F(Commands, ADoubleClickAfterAFailedLoadLoadsAndNeverSaves) {
     std::sort(found.begin(), found.end());
     std::filesystem::rename(moved, m_folder);
     EXPECT_EQ(shownMessage(), nullptr);
-    EXPECT_EQ(m_form->levelGrid().cell(5), 3) << "b.pkr was loaded";
-    EXPECT_EQ(m_form->levelGrid().cell(0), 0);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(5), 3) << "b.pkr was loaded";
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(0), 0);
     EXPECT_EQ(found, left) << "nothing was saved";
     EXPECT_EQ(bytesOf("b.pkr").size(), 1056u);
     EXPECT_EQ(panel.state(), PanelState::Hidden);
@@ -359,7 +360,8 @@ TEST_F(Commands, ListShowsLevelFilesOnlySortedIgnoringCase) {
     std::filesystem::create_directory(file("folder.pkr"));
     ASSERT_EQ(mkfifo(file("pipe.pkr").c_str(), 0644), 0);
     command(Command::Load);
-    EXPECT_EQ(m_form->filePanel().files().items(), (std::vector<std::string>{"A.PKR", "b.pkr"}));
+    EXPECT_EQ(m_mainWindow->filePanel().files().items(),
+              (std::vector<std::string>{"A.PKR", "b.pkr"}));
 }
 
 TEST_F(Commands, SavingOverALoopOfSymbolicLinksIsAnInvalidFilename) {
@@ -373,7 +375,7 @@ TEST_F(Commands, SavingOverALoopOfSymbolicLinksIsAnInvalidFilename) {
     EXPECT_EQ(*shownMessage(), "Invalid filename.");
     EXPECT_EQ(std::filesystem::read_symlink(file("a.pkr")), "b.pkr");
     EXPECT_EQ(std::filesystem::read_symlink(file("b.pkr")), "a.pkr");
-    EXPECT_EQ(m_form->filePanel().state(), PanelState::OpenForSaving);
+    EXPECT_EQ(m_mainWindow->filePanel().state(), PanelState::OpenForSaving);
 }
 
 // The framebuffer keeps its pixels from frame to frame and each frame writes only what is not
@@ -386,7 +388,7 @@ TEST_F(Commands, AfterEveryFrameTheFramebufferHoldsTheWholeComposedScreen) {
         stored.setCell(cell, 1 + cell % 4);
     stored.setCell(5, 9); // shown black
     writeLevel("a.pkr", stored);
-    ui::FilePanel& panel = m_form->filePanel();
+    ui::FilePanel& panel = m_mainWindow->filePanel();
     struct Step {
         const char* name;
         std::function<void()> action;
@@ -402,8 +404,8 @@ TEST_F(Commands, AfterEveryFrameTheFramebufferHoldsTheWholeComposedScreen) {
         {"message shown", [&] { doubleClick(listEntry(5)); }},
         {"message closed", [&] { key(Key::Enter); }},
         {"panel closed", [&] { click(centreOf(panel.closeButton())); }},
-        {"button held down", [&] { press(centreOf(m_form->palette().button(4))); }},
-        {"button let go", [&] { release(centreOf(m_form->palette().button(4))); }},
+        {"button held down", [&] { press(centreOf(m_mainWindow->tilePalette().button(4))); }},
+        {"button let go", [&] { release(centreOf(m_mainWindow->tilePalette().button(4))); }},
         {"save panel opened", [&] { command(Command::Save); }},
         {"name typed", [&] { replaceName("b.pkr"); }},
         {"new", [&] { command(Command::New); }},
@@ -447,8 +449,8 @@ TEST_F(Commands, AfterEveryFrameTheFramebufferHoldsTheWholeComposedScreen) {
                 }
         EXPECT_EQ(first.str(), "") << step.name;
     }
-    EXPECT_EQ(m_form->levelGrid().cell(0), 4);
-    EXPECT_EQ(m_form->levelGrid().cell(5), 9);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(0), 4);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(5), 9);
 }
 
 } // namespace

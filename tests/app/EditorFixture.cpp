@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "level/LevelFile.h"
-#include "platform/Image.h"
+#include "pixels/Image.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -16,14 +16,14 @@ void EditorFixture::SetUp() {
     m_temporary = std::make_unique<testsupport::TemporaryFolder>("editor-test");
     m_folder = m_temporary->path();
     m_application = std::make_unique<platform::Application>(app::kApplicationTitle);
-    m_form = std::make_unique<app::TForm1>(*m_application);
-    m_form->setProgramFolder(m_folder / "");
-    m_application->start(*m_form);
+    m_mainWindow = std::make_unique<app::MainWindow>(*m_application);
+    m_mainWindow->setProgramFolder(m_folder / "");
+    m_application->start(*m_mainWindow);
     frame();
 }
 
 void EditorFixture::TearDown() {
-    m_form.reset();
+    m_mainWindow.reset();
     m_application.reset();
     std::filesystem::current_path(m_startFolder);
     m_temporary.reset();
@@ -76,14 +76,14 @@ platform::Point EditorFixture::centreOf(const platform::Control& control) {
 }
 
 platform::Point EditorFixture::listEntry(int index) const {
-    platform::ListBox& list = m_form->filePanel().files();
+    platform::ListBox& list = m_mainWindow->filePanel().files();
     const platform::Point origin = list.screenPosition();
     return {origin.x + 40,
             origin.y + list.borderWidth() + (index - list.topIndex()) * list.itemHeight() + 6};
 }
 
 void EditorFixture::pickType(level::TileType type) {
-    click(centreOf(m_form->palette().button(type)));
+    click(centreOf(m_mainWindow->tilePalette().button(type)));
 }
 
 void EditorFixture::writeLevel(const std::string& name, const level::LevelGrid& grid) const {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "TemporaryFolder.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "application/Application.h"
 #include "level/LevelGrid.h"
-#include "platform/Application.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ protected:
     std::filesystem::path m_folder;
     std::filesystem::path m_startFolder;
     std::unique_ptr<platform::Application> m_application;
-    std::unique_ptr<app::TForm1> m_form;
+    std::unique_ptr<app::MainWindow> m_mainWindow;
 };
 
 // Every picture pixel of `image` equals the screen at `at`, where the image is not see-through.

@@ -37,9 +37,10 @@ TEST_P(PaintingClicks, PaintTheSelectedTypeIntoTheCellUnderThePointer) {
     pickType(row.selected);
     click(row.at, row.button);
     frame();
-    EXPECT_EQ(m_form->levelGrid().cell(row.cell), row.selected);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(row.cell), row.selected);
     const platform::Bitmap shown = screen();
-    const platform::Image& tile = m_form->imageList().find("typ" + std::to_string(row.selected));
+    const platform::Image& tile =
+        m_mainWindow->pictures().find("typ" + std::to_string(row.selected));
     EXPECT_TRUE(ShowsTile(shown, tile, row.cell));
     // The grid lines stay on top of the tile.
     const level::ScreenPoint origin = level::CellOrigin(row.cell);
@@ -47,7 +48,7 @@ TEST_P(PaintingClicks, PaintTheSelectedTypeIntoTheCellUnderThePointer) {
     EXPECT_EQ(shown.pixel(origin.x + 5, origin.y), platform::Rgb565(145, 145, 145));
     for (level::CellIndex other = 0; other < level::kCellCount; ++other)
         if (other != row.cell) {
-            ASSERT_EQ(m_form->levelGrid().cell(other), 0) << other;
+            ASSERT_EQ(m_mainWindow->levelGrid().cell(other), 0) << other;
         }
 }
 
@@ -73,7 +74,7 @@ TEST_F(EditorFixture, ClicksOutsideTheGridChangeNeitherCanvasNorGrid) {
         click(at);
         frame();
     }
-    EXPECT_EQ(m_form->levelGrid(), level::LevelGrid{});
+    EXPECT_EQ(m_mainWindow->levelGrid(), level::LevelGrid{});
     EXPECT_EQ(screen(), before);
 }
 
@@ -81,12 +82,12 @@ TEST_F(EditorFixture, PointerThatLeftTheGridBeforeTheReadPaintsNothing) {
     pickType(3);
     m_application->setPointerReader([] { return std::optional<Point>(Point{790, 100}); });
     click({20, 15});
-    EXPECT_EQ(m_form->levelGrid(), level::LevelGrid{});
+    EXPECT_EQ(m_mainWindow->levelGrid(), level::LevelGrid{});
     // The cell comes from the pointer read after the press, not from the press position.
     m_application->setPointerReader([] { return std::optional<Point>(Point{44, 35}); });
     click({20, 15});
-    EXPECT_EQ(m_form->levelGrid().cell(25), 3);
-    EXPECT_EQ(m_form->levelGrid().cell(0), 0);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(25), 3);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(0), 0);
 }
 
 TEST_F(EditorFixture, SecondClickOnACellLeavesTheSecondType) {
@@ -96,20 +97,20 @@ TEST_F(EditorFixture, SecondClickOnACellLeavesTheSecondType) {
     click({100, 100});
     frame();
     const level::CellIndex cell = *level::CellAtPoint({100, 100});
-    EXPECT_EQ(m_form->levelGrid().cell(cell), 4);
-    EXPECT_TRUE(ShowsTile(screen(), m_form->imageList().find("typ4"), cell));
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(cell), 4);
+    EXPECT_TRUE(ShowsTile(screen(), m_mainWindow->pictures().find("typ4"), cell));
 }
 
 TEST_F(EditorFixture, AtStartClicksPaintTypeZeroWhichErases) {
-    EXPECT_EQ(m_form->selectedType(), 0);
+    EXPECT_EQ(m_mainWindow->selectedType(), 0);
     pickType(2);
     click({100, 100});
     pickType(0);
     click({100, 100});
     frame();
     const level::CellIndex cell = *level::CellAtPoint({100, 100});
-    EXPECT_EQ(m_form->levelGrid().cell(cell), 0);
-    EXPECT_TRUE(ShowsTile(screen(), m_form->imageList().find("typ0"), cell));
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(cell), 0);
+    EXPECT_TRUE(ShowsTile(screen(), m_mainWindow->pictures().find("typ0"), cell));
 }
 
 TEST_F(EditorFixture, HoldingTheButtonAndMovingPaintsOnlyThePressedCell) {
@@ -120,7 +121,7 @@ TEST_F(EditorFixture, HoldingTheButtonAndMovingPaintsOnlyThePressedCell) {
     release({700, 85});
     level::LevelGrid expected;
     expected.setCell(0, 2);
-    EXPECT_EQ(m_form->levelGrid(), expected);
+    EXPECT_EQ(m_mainWindow->levelGrid(), expected);
 }
 
 TEST_F(EditorFixture, ValuesThatAreNoTileTypeStayBlackAndKeepTheirValue) {
@@ -128,12 +129,12 @@ TEST_F(EditorFixture, ValuesThatAreNoTileTypeStayBlackAndKeepTheirValue) {
     stored.setCell(5, 9);
     stored.setCell(6, 2);
     writeLevel("odd.pkr", stored);
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     doubleClick(listEntry(0));
     frame();
-    EXPECT_EQ(m_form->levelGrid().cell(5), 9);
-    EXPECT_TRUE(ShowsTile(screen(), m_form->imageList().find("typ0"), 5));
-    EXPECT_TRUE(ShowsTile(screen(), m_form->imageList().find("typ2"), 6));
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(5), 9);
+    EXPECT_TRUE(ShowsTile(screen(), m_mainWindow->pictures().find("typ0"), 5));
+    EXPECT_TRUE(ShowsTile(screen(), m_mainWindow->pictures().find("typ2"), 6));
 }
 
 TEST_F(EditorFixture, ADroppedFramebufferShowsThePaintedCanvasAgain) {
@@ -146,7 +147,7 @@ TEST_F(EditorFixture, ADroppedFramebufferShowsThePaintedCanvasAgain) {
     EXPECT_EQ(m_application->changedArea(), (platform::Rect{0, 0, 800, 600}));
     frame();
     EXPECT_EQ(screen(), before);
-    EXPECT_EQ(m_form->levelGrid().cell(0), 4);
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(0), 4);
 }
 
 // The pressed look: a press moves a button 2 right and 2 down, its release moves it back, for
@@ -165,17 +166,18 @@ class PressedLook : public EditorFixture, public testing::WithParamInterface<Pre
 
 TEST_P(PressedLook, PressMovesTheButtonAndItsReleaseMovesItBack) {
     const PressedLookCase& row = GetParam();
-    ui::PictureButton& typ3 = m_form->palette().button(3);
+    ui::PictureButton& typ3 = m_mainWindow->tilePalette().button(3);
     const Point rest = typ3.position();
     const Point at = centreOf(typ3);
     press(at, row.button);
     EXPECT_EQ(typ3.position(), (Point{rest.x + 2, rest.y + 2}));
-    EXPECT_EQ(m_form->selectedType(), 3) << "the type is chosen on the press";
+    EXPECT_EQ(m_mainWindow->selectedType(), 3) << "the type is chosen on the press";
     moveTo(at + row.releaseOffset);
     release(at + row.releaseOffset, row.button);
     EXPECT_EQ(typ3.position(), rest);
-    EXPECT_EQ(m_form->selectedType(), 3);
-    EXPECT_EQ(m_form->levelGrid(), level::LevelGrid{}) << "a release on the grid paints nothing";
+    EXPECT_EQ(m_mainWindow->selectedType(), 3);
+    EXPECT_EQ(m_mainWindow->levelGrid(), level::LevelGrid{})
+        << "a release on the grid paints nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(EditorFixture, EveryButtonIsBackInPlaceAfterADoubleClickAndOverlappingPresses) {
-    ui::PictureButton& typ1 = m_form->palette().button(1);
-    ui::PictureButton& load = m_form->commands().button(ui::Command::Load);
+    ui::PictureButton& typ1 = m_mainWindow->tilePalette().button(1);
+    ui::PictureButton& load = m_mainWindow->commandPanel().button(ui::Command::Load);
     const Point typ1Rest = typ1.position();
     doubleClick(centreOf(typ1));
     EXPECT_EQ(typ1.position(), typ1Rest);
@@ -203,7 +205,7 @@ TEST_F(EditorFixture, EveryButtonIsBackInPlaceAfterADoubleClickAndOverlappingPre
     release(centreOf(load), MouseButton::Left);
     EXPECT_EQ(typ1.position(), typ1Rest);
     EXPECT_EQ(load.position(), (Point{8, 48}));
-    EXPECT_FALSE(m_form->filePanel().isVisible()) << "Load never got a press of its own";
+    EXPECT_FALSE(m_mainWindow->filePanel().isVisible()) << "Load never got a press of its own";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "level/LevelFile.h"
 #include "level/LevelText.h"
 #include "level/PathName.h"
-#include "platform/MessageBox.h"
+#include "toolkit/MessageBox.h"
 
 #include <signal.h>
 
@@ -125,7 +125,7 @@ protected:
     bool waitFor(const std::function<bool()>& condition) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
-            m_form->takeNews();
+            m_mainWindow->takeNews();
             frame();
             if (condition())
                 return true;
@@ -137,13 +137,13 @@ protected:
     void settle() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         while (std::chrono::steady_clock::now() < end) {
-            m_form->takeNews();
+            m_mainWindow->takeNews();
             frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     bool waitForRunEnd() {
-        return waitFor([&] { return m_form->game() == nullptr; });
+        return waitFor([&] { return m_mainWindow->playRun() == nullptr; });
     }
     std::size_t runFolders() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_runs),
@@ -154,8 +154,8 @@ protected:
         return box ? box->text() : "(no box)";
     }
     void load(const std::string& name) {
-        click(centreOf(m_form->commands().button(ui::Command::Load)));
-        m_form->filePanel().nameField().setText(name);
+        click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
+        m_mainWindow->filePanel().nameField().setText(name);
         doubleClick(listEntry(0));
         ASSERT_EQ(m_application->messageBox(), nullptr) << boxText();
     }
@@ -164,14 +164,14 @@ protected:
         const level::ScreenPoint origin = level::CellOrigin(cell);
         click({origin.x + 10, origin.y + 10});
     }
-    // A new form over the same folder, as a new start of the editor, `before` done first.
-    void restart(const std::function<void(app::TForm1&)>& before = {}) {
-        m_form.reset();
-        m_form = std::make_unique<app::TForm1>(*m_application);
-        m_form->setProgramFolder(m_folder / "");
+    // A new main window over the same folder, as a new start of the editor, `before` done first.
+    void restart(const std::function<void(app::MainWindow&)>& before = {}) {
+        m_mainWindow.reset();
+        m_mainWindow = std::make_unique<app::MainWindow>(*m_application);
+        m_mainWindow->setProgramFolder(m_folder / "");
         if (before)
-            before(*m_form);
-        m_application->start(*m_form);
+            before(*m_mainWindow);
+        m_application->start(*m_mainWindow);
         frame();
     }
 
@@ -186,7 +186,7 @@ TEST_F(Playing, F5RunsTheCommandOnACopyOfTheLevelWithItsUnsavedChanges) {
     writeLevel("My Lev.pkr", saved);
     load("My Lev.pkr");
     paint(5, 3); // not saved
-    m_form->setPlayCommand(recordCommand());
+    m_mainWindow->setPlayCommand(recordCommand());
     ASSERT_EQ(m_application->display().presentation(), platform::Presentation::FullScreen);
     key(Key::F5);
     // In full screen the editor first gives the screen up.
@@ -207,13 +207,13 @@ TEST_F(Playing, F5RunsTheCommandOnACopyOfTheLevelWithItsUnsavedChanges) {
             ReadText(m_record / "folder").substr(0, ReadText(m_record / "folder").size() - 1)),
         std::filesystem::canonical(m_folder));
     EXPECT_EQ(runFolders(), 0u) << "the copy outlived the run";
-    EXPECT_EQ(m_form->levelGrid(), shown);
+    EXPECT_EQ(m_mainWindow->levelGrid(), shown);
     const std::string savedBytes = LevelBytes(saved);
     EXPECT_EQ(bytesOf("My Lev.pkr"),
               std::vector<unsigned char>(savedBytes.begin(), savedBytes.end()));
 
     // With no file loaded or saved: a level named Untitled.pkr, and an empty {file}.
-    restart([&](app::TForm1& form) { form.setPlayCommand(recordCommand()); });
+    restart([&](app::MainWindow& mainWindow) { mainWindow.setPlayCommand(recordCommand()); });
     key(Key::F5);
     ASSERT_TRUE(waitForRunEnd());
     const std::string fresh = ReadText(m_record / "arguments");
@@ -241,7 +241,7 @@ TEST_F(Playing, HowARunEndsIsToldOnlyWhenItFailed) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        m_form->setPlayCommand(row.command);
+        m_mainWindow->setPlayCommand(row.command);
         key(Key::F5);
         ASSERT_TRUE(waitForRunEnd());
         EXPECT_EQ(boxText(), row.box.empty() ? "(no box)" : row.box);
@@ -258,9 +258,9 @@ TEST_F(Playing, ACommandThatCannotStartIsToldAndLeavesNoCopy) {
     std::filesystem::create_directory(gone);
     std::filesystem::current_path(gone);
     std::filesystem::remove(gone);
-    m_form->setPlayCommand("true");
+    m_mainWindow->setPlayCommand("true");
     key(Key::F5);
-    EXPECT_EQ(m_form->game(), nullptr);
+    EXPECT_EQ(m_mainWindow->playRun(), nullptr);
     EXPECT_NE(boxText().find("The command cannot start"), std::string::npos) << boxText();
     EXPECT_EQ(runFolders(), 0u);
 }
@@ -273,10 +273,11 @@ bool HasEnded(pid_t process) {
 
 TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
     // The shell starts a game in the background and waits for it.
-    m_form->setPlayCommand("sleep 60 & echo $$ $! >> '" + (m_record / "pids").string() + "'; wait");
+    m_mainWindow->setPlayCommand("sleep 60 & echo $$ $! >> '" + (m_record / "pids").string() +
+                                 "'; wait");
     key(Key::F5);
     ASSERT_TRUE(waitFor([&] { return !ReadText(m_record / "pids").empty(); }));
-    const app::GameRun* first = m_form->game();
+    const app::PlayRun* first = m_mainWindow->playRun();
     ASSERT_NE(first, nullptr);
     const std::filesystem::path firstCopy = first->levelFile();
     key(Key::F5);
@@ -293,13 +294,13 @@ TEST_F(Playing, F5AgainEndsTheRunningGameAndWhatItStartedThenStartsAnew) {
     EXPECT_EQ(runFolders(), 1u);
     settle();
     EXPECT_EQ(m_application->messageBox(), nullptr) << "a run the editor ended is no failure";
-    ASSERT_NE(m_form->game(), nullptr);
+    ASSERT_NE(m_mainWindow->playRun(), nullptr);
 
     // The editor's end ends the game and removes its copy.
     std::string second = ReadText(m_record / "pids");
     second = second.substr(second.find('\n') + 1);
     ASSERT_EQ(std::sscanf(second.c_str(), "%d %d", &shell, &game), 2);
-    m_form.reset();
+    m_mainWindow.reset();
     EXPECT_TRUE(HasEnded(shell));
     EXPECT_TRUE(HasEnded(game));
     EXPECT_EQ(runFolders(), 0u);
@@ -311,42 +312,75 @@ TEST_F(Playing, F5GoesWhereTheTileKeysGo) {
     key(Key::F5);
     EXPECT_EQ(boxText(), platform::MessageBoxText(app::kNoPlayCommandMessage));
     // While a box is shown, F5 is the box's: nothing runs.
-    m_form->setPlayCommand(recordCommand());
+    m_mainWindow->setPlayCommand(recordCommand());
     key(Key::F5);
-    EXPECT_EQ(m_form->game(), nullptr);
+    EXPECT_EQ(m_mainWindow->playRun(), nullptr);
     key(Key::Enter);
     ASSERT_EQ(m_application->messageBox(), nullptr);
     // With the name field focused, F5 is the field's.
-    click(centreOf(m_form->commands().button(ui::Command::Save)));
-    click(centreOf(m_form->filePanel().nameField()));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Save)));
+    click(centreOf(m_mainWindow->filePanel().nameField()));
     key(Key::F5);
-    EXPECT_EQ(m_form->game(), nullptr);
+    EXPECT_EQ(m_mainWindow->playRun(), nullptr);
     // From the file list, it plays.
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
-    ASSERT_EQ(m_form->focusedControl(), &m_form->filePanel().files());
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
+    ASSERT_EQ(m_mainWindow->focusedControl(), &m_mainWindow->filePanel().files());
     key(Key::F5);
-    EXPECT_NE(m_form->game(), nullptr);
+    EXPECT_NE(m_mainWindow->playRun(), nullptr);
     ASSERT_TRUE(waitForRunEnd());
 }
 
 TEST_F(Playing, ThePlayCommandComesFromTheProjectFileUnlessTheCommandLineGivesOne) {
     WriteText(m_folder / "pelkar.toml", "play = \"" + recordCommand() + "\"\n");
     restart();
-    EXPECT_EQ(m_form->playCommand(), recordCommand());
+    EXPECT_EQ(m_mainWindow->playCommand(), recordCommand());
     EXPECT_EQ(m_application->messageBox(), nullptr) << boxText();
-    restart([](app::TForm1& form) { form.setPlayCommand("the line's"); });
-    EXPECT_EQ(m_form->playCommand(), "the line's");
+    restart([](app::MainWindow& mainWindow) { mainWindow.setPlayCommand("the line's"); });
+    EXPECT_EQ(m_mainWindow->playCommand(), "the line's");
 
     // A file that cannot be read: one box with its name, line and reason, then as without it.
     WriteText(m_folder / "pelkar.toml", "# the game\nplay = 5\n");
     restart();
-    EXPECT_EQ(m_form->playCommand(), "");
+    EXPECT_EQ(m_mainWindow->playCommand(), "");
     const std::string box = boxText();
     EXPECT_NE(box.find((m_folder / "pelkar.toml").string() + ":2: "), std::string::npos) << box;
     key(Key::Enter);
     EXPECT_EQ(m_application->messageBox(), nullptr);
     key(Key::F5);
     EXPECT_EQ(boxText(), platform::MessageBoxText(app::kNoPlayCommandMessage));
+}
+
+// A project file that quotes much in its message: the box holds 40 bytes of it and fits the
+// screen (a box of kilobytes of key once drew outside the screen's pixels and ended the editor).
+TEST_F(Playing, AProjectFileThatCannotBeReadGetsABoxThatFitsTheScreen) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::string quoted;
+    } cases[] = {
+        {"unknown key of 3 KB", std::string(3000, 'k') + " = 1\n",
+         "unknown key '" + std::string(40, 'k') + "\u2026'"},
+        {"unknown key of 20 KB", std::string(20000, 'W') + " = 1\n",
+         "unknown key '" + std::string(40, 'W') + "\u2026'"},
+        {"tile name of 3 KB given twice",
+         "[tiles]\n1 = \"" + std::string(3000, 'W') + "\"\n2 = \"" + std::string(3000, 'W') +
+             "\"\n",
+         "have the same name \"" + std::string(40, 'W') + "\u2026\""},
+        {"key with escape codes", "\"\\u001b[2J\\n\" = 1\n", "unknown key '\\x1b[2J\\n'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(m_folder / "pelkar.toml", c.text);
+        restart();
+        const platform::MessageBox* box = m_application->messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->text().find(c.quoted), std::string::npos) << box->text().substr(0, 200);
+        EXPECT_LE(box->text().size(), 300u);
+        EXPECT_GE(box->bounds().y, 0);
+        EXPECT_LE(box->bounds().bottom(), platform::kPictureSize.height);
+        key(Key::Enter);
+        EXPECT_EQ(m_application->messageBox(), nullptr);
+    }
 }
 
 // How another program writes the level file.
@@ -369,25 +403,25 @@ TEST_F(Playing, ALevelFileWrittenElsewhereIsLoadedAgainAsOneStep) {
         first.setCell(7, 2);
         writeLevel("a.pkr", first);
         load("a.pkr");
-        ASSERT_TRUE(m_form->isWatchingLevelFile());
-        const std::size_t steps = m_form->history().undoCount();
+        ASSERT_TRUE(m_mainWindow->isWatchingLevelFile());
+        const std::size_t steps = m_mainWindow->history().undoCount();
         level::LevelGrid second;
         second.setCell(8, 4);
         second.setCell(263, -7);
         WriteElsewhere(file("a.pkr"), second, how);
-        ASSERT_TRUE(waitFor([&] { return m_form->levelGrid() == second; }));
-        EXPECT_EQ(m_form->history().undoCount(), steps + 1);
+        ASSERT_TRUE(waitFor([&] { return m_mainWindow->levelGrid() == second; }));
+        EXPECT_EQ(m_mainWindow->history().undoCount(), steps + 1);
         const level::ScreenPoint origin = level::CellOrigin(8);
         EXPECT_EQ(screen().pixel(origin.x + 5, origin.y + 5),
-                  m_form->imageList().find("typ4").pixels().pixel(5, 5));
+                  m_mainWindow->pictures().find("typ4").pixels().pixel(5, 5));
         key(Key::Z, static_cast<platform::Modifiers>(platform::Modifier::Control));
-        EXPECT_EQ(m_form->levelGrid(), first);
+        EXPECT_EQ(m_mainWindow->levelGrid(), first);
         key(Key::Y, static_cast<platform::Modifiers>(platform::Modifier::Control));
-        EXPECT_EQ(m_form->levelGrid(), second);
+        EXPECT_EQ(m_mainWindow->levelGrid(), second);
         // Written again with the cells it holds: no step.
         WriteElsewhere(file("a.pkr"), second, how);
         settle();
-        EXPECT_EQ(m_form->history().undoCount(), steps + 1);
+        EXPECT_EQ(m_mainWindow->history().undoCount(), steps + 1);
     }
 }
 
@@ -397,25 +431,25 @@ TEST_F(Playing, ChangesInTheEditorAndItsOwnSavesAreKept) {
     writeLevel("a.pkr", first);
     load("a.pkr");
     paint(9, 1);
-    level::LevelGrid painted = m_form->levelGrid();
+    level::LevelGrid painted = m_mainWindow->levelGrid();
     level::LevelGrid elsewhere;
     elsewhere.setCell(100, 3);
     WriteElsewhere(file("a.pkr"), elsewhere, Write::RenamedIntoPlace);
     settle();
-    EXPECT_EQ(m_form->levelGrid(), painted) << "the unsaved change was lost";
+    EXPECT_EQ(m_mainWindow->levelGrid(), painted) << "the unsaved change was lost";
 
     // Saved: the file holds the editor's cells, which its own write does not change again.
-    click(centreOf(m_form->commands().button(ui::Command::Save)));
-    m_form->filePanel().nameField().setText("a.pkr");
-    click(centreOf(m_form->filePanel().nameField()));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Save)));
+    m_mainWindow->filePanel().nameField().setText("a.pkr");
+    click(centreOf(m_mainWindow->filePanel().nameField()));
     key(Key::Enter);
-    const std::size_t steps = m_form->history().undoCount();
+    const std::size_t steps = m_mainWindow->history().undoCount();
     settle();
-    EXPECT_EQ(m_form->levelGrid(), painted);
-    EXPECT_EQ(m_form->history().undoCount(), steps);
+    EXPECT_EQ(m_mainWindow->levelGrid(), painted);
+    EXPECT_EQ(m_mainWindow->history().undoCount(), steps);
     // Since the save the editor holds no change: a write elsewhere comes in again.
     WriteElsewhere(file("a.pkr"), elsewhere, Write::InPlace);
-    EXPECT_TRUE(waitFor([&] { return m_form->levelGrid() == elsewhere; }));
+    EXPECT_TRUE(waitFor([&] { return m_mainWindow->levelGrid() == elsewhere; }));
 }
 
 // Each way the level file goes away and comes back with other cells: removed (as git's checkout
@@ -459,19 +493,19 @@ TEST_F(Playing, AFileThatGoesAwayIsWatchedByItsNameAndTakenAgainWhenItComesBack)
         level::LevelGrid first;
         first.setCell(3, 4);
         writeLevel("sub/a.pkr", first);
-        restart([&](app::TForm1& form) { form.loadAtStart(folder / "a.pkr"); });
-        ASSERT_EQ(m_form->levelGrid(), first);
-        const std::size_t steps = m_form->history().undoCount();
+        restart([&](app::MainWindow& mainWindow) { mainWindow.loadAtStart(folder / "a.pkr"); });
+        ASSERT_EQ(m_mainWindow->levelGrid(), first);
+        const std::size_t steps = m_mainWindow->history().undoCount();
         way.away(folder);
         settle();
-        EXPECT_TRUE(m_form->isWatchingLevelFile());
-        EXPECT_EQ(m_form->levelGrid(), first);
+        EXPECT_TRUE(m_mainWindow->isWatchingLevelFile());
+        EXPECT_EQ(m_mainWindow->levelGrid(), first);
         level::LevelGrid later;
         later.setCell(1, 1);
         later.setCell(262, 3);
         way.back(folder, later);
-        ASSERT_TRUE(waitFor([&] { return m_form->levelGrid() == later; }));
-        EXPECT_EQ(m_form->history().undoCount(), steps + 1);
+        ASSERT_TRUE(waitFor([&] { return m_mainWindow->levelGrid() == later; }));
+        EXPECT_EQ(m_mainWindow->history().undoCount(), steps + 1);
         std::filesystem::remove_all(folder);
     }
 }

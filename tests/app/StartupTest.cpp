@@ -1,7 +1,7 @@
 // Start-up: the window's activation steps, the surface, the frame loop and its overlay.
 #include "EditorFixture.h"
 
-#include "platform/Picture.h"
+#include "toolkit/Picture.h"
 
 #include <new>
 
@@ -20,23 +20,23 @@ TEST_F(EditorFixture, PanelsSitWhereActivationPutsThemAndTheFilePanelIsHidden) {
         platform::Size size;
     };
     const Row rows[] = {
-        {"file panel", m_form->filePanel(), {280, 340}, {197, 198}},
-        {"palette", m_form->palette(), {50, 360}, {177, 145}},
-        {"commands", m_form->commands(), {520, 355}, {57, 169}},
+        {"file panel", m_mainWindow->filePanel(), {280, 340}, {197, 198}},
+        {"palette", m_mainWindow->tilePalette(), {50, 360}, {177, 145}},
+        {"commands", m_mainWindow->commandPanel(), {520, 355}, {57, 169}},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.panel.position(), row.position) << row.name;
         EXPECT_EQ(row.panel.size(), row.size) << row.name;
     }
-    EXPECT_FALSE(m_form->filePanel().isVisible());
+    EXPECT_FALSE(m_mainWindow->filePanel().isVisible());
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(m_folder));
 }
 
 TEST_F(EditorFixture, ScreenShowsPalettePicturesCommandButtonsAndCredits) {
     const platform::Bitmap shown = screen();
-    const screen::DXImageList& catalogue = m_form->imageList();
+    const drawing::PictureCatalogue& catalogue = m_mainWindow->pictures();
     // The type 0 button shows the framed picture, not the black tile.
-    EXPECT_EQ(m_form->palette().button(0).image(), &catalogue.find("cur"));
+    EXPECT_EQ(m_mainWindow->tilePalette().button(0).image(), &catalogue.find("cur"));
     EXPECT_TRUE(ShowsPicture(shown, catalogue.find("cur"), {53, 362}));
     const Point buttons[] = {{89, 362}, {124, 362}, {159, 362}, {194, 362}};
     for (int type = 1; type <= 4; ++type)
@@ -47,7 +47,8 @@ TEST_F(EditorFixture, ScreenShowsPalettePicturesCommandButtonsAndCredits) {
     const ui::Command commands[] = {ui::Command::New, ui::Command::Load, ui::Command::Save,
                                     ui::Command::Exit};
     for (int index = 0; index < 4; ++index)
-        EXPECT_TRUE(ShowsPicture(shown, *m_form->commands().button(commands[index]).image(),
+        EXPECT_TRUE(ShowsPicture(shown,
+                                 *m_mainWindow->commandPanel().button(commands[index]).image(),
                                  commandButtons[index]));
     EXPECT_TRUE(ShowsPicture(shown, catalogue.find("author"), {600, 380}));
     // Palette and command panels are black around their buttons.
@@ -85,18 +86,18 @@ TEST_F(EditorFixture, GridLinesLieOnEvery32ndColumnAnd23rdRowOfTheOverlay) {
 TEST(FrameTimer, IsOffUntilTheSurfaceHasInitialised) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     platform::Application application(app::kApplicationTitle);
-    app::TForm1 form(application);
-    EXPECT_FALSE(form.timer().isEnabled());
-    EXPECT_FALSE(form.dxDraw().isInitialized());
-    form.FormActivate();
-    EXPECT_FALSE(form.timer().isEnabled()) << "activation alone starts no frames";
-    application.start(form);
-    EXPECT_TRUE(form.dxDraw().canDraw());
-    EXPECT_TRUE(form.timer().isEnabled());
+    app::MainWindow mainWindow(application);
+    EXPECT_FALSE(mainWindow.frameTimer().isEnabled());
+    EXPECT_FALSE(mainWindow.canvas().isInitialized());
+    mainWindow.arrangeScreen();
+    EXPECT_FALSE(mainWindow.frameTimer().isEnabled()) << "activation alone starts no frames";
+    application.start(mainWindow);
+    EXPECT_TRUE(mainWindow.canvas().canDraw());
+    EXPECT_TRUE(mainWindow.frameTimer().isEnabled());
 }
 
 TEST_F(EditorFixture, FrameTimerRunsOnlyWhileTheProgramIsActive) {
-    EXPECT_TRUE(m_form->timer().isEnabled());
+    EXPECT_TRUE(m_mainWindow->frameTimer().isEnabled());
 
     m_application->deliver(platform::ActivationEvent{platform::Activation::Deactivated});
     pickType(1);
@@ -107,7 +108,7 @@ TEST_F(EditorFixture, FrameTimerRunsOnlyWhileTheProgramIsActive) {
     frame();
     EXPECT_FALSE(m_application->screenChanged());
     // The file panel is as it was: switching back runs no start-up step again.
-    EXPECT_FALSE(m_form->filePanel().isVisible());
+    EXPECT_FALSE(m_mainWindow->filePanel().isVisible());
 }
 
 TEST_F(EditorFixture, AFrameComposesOnlyWhatChanged) {
@@ -119,12 +120,12 @@ TEST_F(EditorFixture, AFrameComposesOnlyWhatChanged) {
     frame(); // the overlay drawn again over the tile changes pixels inside it only
     EXPECT_FALSE(m_application->screenChanged());
     // Drawing the overlay over a canvas that shows it already changes nothing.
-    const screen::DXImageList& catalogue = m_form->imageList();
-    m_form->dxDraw().draw(catalogue.find("cells"), {16, 11});
-    m_form->dxDraw().draw(catalogue.find("author"), {600, 380});
+    const drawing::PictureCatalogue& catalogue = m_mainWindow->pictures();
+    m_mainWindow->canvas().draw(catalogue.find("cells"), {16, 11});
+    m_mainWindow->canvas().draw(catalogue.find("author"), {600, 380});
     EXPECT_FALSE(m_application->screenChanged());
     // Opening the file panel changes the panel's area.
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     const platform::Rect changed = m_application->changedArea();
     EXPECT_EQ(changed.intersected({280, 340, 197, 198}), (platform::Rect{280, 340, 197, 198}));
 }
@@ -143,9 +144,9 @@ namespace {
 TEST_F(EditorFixture, RunningOutOfMemoryInAHandlerEndsTheProgramWithStatusOne) {
     // Other failures are shown in the message box and the editor goes on; this one ends it,
     // since the box itself would need memory.
-    m_form->filePanel().files().onDoubleClick = [] { throw std::bad_alloc(); };
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
-    doubleClick(centreOf(m_form->filePanel().files()));
+    m_mainWindow->filePanel().files().onDoubleClick = [] { throw std::bad_alloc(); };
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
+    doubleClick(centreOf(m_mainWindow->filePanel().files()));
     EXPECT_TRUE(m_application->isQuitting());
     EXPECT_EQ(m_application->exitStatus(), platform::ExitStatus::OutOfMemory);
     EXPECT_EQ(static_cast<int>(m_application->exitStatus()), 1);

@@ -111,7 +111,8 @@ protected:
             frame();
             expectLevel(step.level.grid);
             if (step.steps >= 0) {
-                EXPECT_EQ(m_form->history().undoCount(), static_cast<std::size_t>(step.steps));
+                EXPECT_EQ(m_mainWindow->history().undoCount(),
+                          static_cast<std::size_t>(step.steps));
             }
             if (step.clipboard) {
                 EXPECT_EQ(platform::GetClipboardText(), step.clipboard);
@@ -138,16 +139,16 @@ protected:
             platform::SetClipboardText(step.text);
             break;
         case Do::OpenSave:
-            click(centreOf(m_form->commands().button(ui::Command::Save)));
+            click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Save)));
             break;
         case Do::FocusName:
-            click(centreOf(m_form->filePanel().nameField()));
+            click(centreOf(m_mainWindow->filePanel().nameField()));
             break;
         case Do::ClosePanel:
-            click(centreOf(m_form->filePanel().closeButton()));
+            click(centreOf(m_mainWindow->filePanel().closeButton()));
             break;
         case Do::LoadShort:
-            click(centreOf(m_form->commands().button(ui::Command::Load)));
+            click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
             doubleClick(listEntry(0));
             EXPECT_NE(m_application->messageBox(), nullptr);
             break;
@@ -160,7 +161,7 @@ protected:
     }
 
     void expectLevel(const level::LevelGrid& expected) {
-        const level::LevelGrid& grid = m_form->levelGrid();
+        const level::LevelGrid& grid = m_mainWindow->levelGrid();
         if (grid == expected)
             return;
         ADD_FAILURE() << "the level is\n"
@@ -171,13 +172,14 @@ protected:
     // The canvas (the back surface) shows every cell as the level holds it, with the grid lines
     // and nothing else over it: never the selection frame.
     void expectCanvas() {
-        const platform::Bitmap& canvas = m_form->dxDraw().backSurface();
-        const level::LevelGrid& grid = m_form->levelGrid();
+        const platform::Bitmap& canvas = m_mainWindow->canvas().backSurface();
+        const level::LevelGrid& grid = m_mainWindow->levelGrid();
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell) {
             const level::TileType value = grid.cell(cell);
             const platform::Image* picture =
-                level::IsTileType(value) ? &m_form->imageList().find("typ" + std::to_string(value))
-                                         : nullptr;
+                level::IsTileType(value)
+                    ? &m_mainWindow->pictures().find("typ" + std::to_string(value))
+                    : nullptr;
             const level::ScreenPoint origin = level::CellOrigin(cell);
             for (int x = 0; x <= level::kCellPitchX; ++x)
                 ASSERT_EQ(canvas.pixel(origin.x + x, origin.y), kGridLine) << "cell " << cell;
@@ -195,9 +197,9 @@ protected:
     // The screen is the canvas but for the frame around the selection, yellow, when there is one.
     void expectFrame() {
         const platform::Bitmap shown = screen();
-        const platform::Bitmap& canvas = m_form->dxDraw().backSurface();
-        const std::optional<level::CellRect> selected = m_form->selectionFrame().selection();
-        EXPECT_EQ(selected.has_value(), m_form->mark().has_value());
+        const platform::Bitmap& canvas = m_mainWindow->canvas().backSurface();
+        const std::optional<level::CellRect> selected = m_mainWindow->selectionFrame().selection();
+        EXPECT_EQ(selected.has_value(), m_mainWindow->mark().has_value());
         const platform::Rect frame =
             selected ? ui::SelectionFrame::FrameAround(*selected) : platform::Rect{};
         const platform::Rect inside{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
@@ -224,10 +226,10 @@ Level Shapes() {
 TEST_F(ToolSteps, FloodFillOnRegionsOfSeveralShapes) {
     // The shapes go into the level as a load puts them (no step), then are filled one at a time.
     writeLevel("shapes.pkr", Shapes().grid);
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     doubleClick(listEntry(0));
-    ASSERT_EQ(m_form->levelGrid(), Shapes().grid);
-    const std::size_t loaded = m_form->history().undoCount();
+    ASSERT_EQ(m_mainWindow->levelGrid(), Shapes().grid);
+    const std::size_t loaded = m_mainWindow->history().undoCount();
     ASSERT_EQ(loaded, 1u);
     frame();
     const Level shapes = Shapes();
@@ -268,9 +270,9 @@ TEST_F(ToolSteps, ShiftFReplacesThePointedValueEverywhereOrInTheSelectionJoinedO
     Level start = Shapes();
     start.at(20, 3, -5).at(5, 9, -5).at(22, 1, 2147483647);
     writeLevel("shapes.pkr", start.grid);
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     doubleClick(listEntry(0));
-    ASSERT_EQ(m_form->levelGrid(), start.grid);
+    ASSERT_EQ(m_mainWindow->levelGrid(), start.grid);
     frame();
     Level nines = start; // the 9s inside the ring take 2
     nines.box(2, 2, 3, 2, 2).at(3, 3, 1);
@@ -457,7 +459,7 @@ TEST_F(ToolSteps, ValuesNoTileTypeHasMoveAsTheyAre) {
     odd.setCell(1, 9);
     odd.setCell(2, -5);
     writeLevel("odd.pkr", odd);
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     doubleClick(listEntry(0));
     std::string copied =
         std::string(level::kLevelTextHeader) + "\n" + std::string(20, '.') + "{-5}{9}..\n";
@@ -476,7 +478,7 @@ TEST_F(ToolSteps, WithTheFileListFocusedTheArrowsAreTheListsAndTheOtherToolKeysA
         Paint(Cell(0, 0), 1, painted),
         {Do::OpenSave, Key::Unknown, 0, 0, painted},
     });
-    ASSERT_EQ(m_form->focusedControl(), &m_form->filePanel().files());
+    ASSERT_EQ(m_mainWindow->focusedControl(), &m_mainWindow->filePanel().files());
     run({
         Press(Key::Right, painted, 1),
         Press(Key::Down, painted, 1),
@@ -507,8 +509,8 @@ TEST_F(ToolSteps, KeysGoToTheNameFieldWhileItHasTheFocus) {
         CtrlAt(Cell(5, 5), Key::X, painted, 1),
         CtrlAt(Cell(5, 5), Key::C, painted, 1),
     });
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "12");
-    EXPECT_EQ(m_form->mark(), Cell(3, 3));
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "12");
+    EXPECT_EQ(m_mainWindow->mark(), Cell(3, 3));
 }
 
 TEST_F(ToolSteps, KeysGoToTheBoxWhileItIsShown) {
@@ -521,31 +523,31 @@ TEST_F(ToolSteps, KeysGoToTheBoxWhileItIsShown) {
         Clipboard("1111\n", painted),
     });
     // A load that fails part-way (it changes no cell here) shows the box and drops the mark.
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     doubleClick(listEntry(0));
     ASSERT_NE(m_application->messageBox(), nullptr);
-    EXPECT_FALSE(m_form->mark());
-    m_form->filePanel().hide();
+    EXPECT_FALSE(m_mainWindow->mark());
+    m_mainWindow->filePanel().hide();
     for (const Key tool :
          {Key::F, Key::M, Key::H, Key::V, Key::Delete, Key::Left, Key::Right, Key::Up, Key::Down}) {
         moveTo(cellPoint(Cell(6, 6)));
         key(tool);
-        EXPECT_EQ(m_form->levelGrid(), painted.grid);
+        EXPECT_EQ(m_mainWindow->levelGrid(), painted.grid);
         EXPECT_NE(m_application->messageBox(), nullptr);
     }
     for (const Key tool : {Key::V, Key::X, Key::C}) {
         key(tool, kControl);
-        EXPECT_EQ(m_form->levelGrid(), painted.grid);
+        EXPECT_EQ(m_mainWindow->levelGrid(), painted.grid);
     }
     EXPECT_EQ(platform::GetClipboardText(), "1111\n");
-    EXPECT_FALSE(m_form->mark());
-    EXPECT_EQ(m_form->history().undoCount(), 1u);
+    EXPECT_FALSE(m_mainWindow->mark());
+    EXPECT_EQ(m_mainWindow->history().undoCount(), 1u);
     key(Key::Escape); // closes the box, and nothing else
     EXPECT_EQ(m_application->messageBox(), nullptr);
-    EXPECT_EQ(m_form->levelGrid(), painted.grid);
+    EXPECT_EQ(m_mainWindow->levelGrid(), painted.grid);
     // The keys act again.
     key(Key::M);
-    EXPECT_EQ(m_form->mark(), Cell(6, 6));
+    EXPECT_EQ(m_mainWindow->mark(), Cell(6, 6));
 }
 
 TEST_F(ToolSteps, TheFrameFollowsThePointerAndIsNeverLeftInThePicture) {
@@ -554,27 +556,27 @@ TEST_F(ToolSteps, TheFrameFollowsThePointerAndIsNeverLeftInThePicture) {
     moveTo(cellPoint(Cell(2, 2)));
     key(Key::M);
     frame();
-    ASSERT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 1, 1}));
+    ASSERT_EQ(m_mainWindow->selectionFrame().selection(), (level::CellRect{2, 2, 1, 1}));
     for (const level::CellIndex cell : {Cell(5, 4), Cell(0, 0), Cell(23, 10), Cell(2, 2)}) {
         moveTo(cellPoint(cell));
         frame();
         expectFrame();
     }
-    EXPECT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 1, 1}));
+    EXPECT_EQ(m_mainWindow->selectionFrame().selection(), (level::CellRect{2, 2, 1, 1}));
     moveTo(cellPoint(Cell(23, 10)));
     frame();
-    EXPECT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 22, 9}));
+    EXPECT_EQ(m_mainWindow->selectionFrame().selection(), (level::CellRect{2, 2, 22, 9}));
     moveTo({790, 100}); // off the grid: the frame stays where the pointer left it
     frame();
-    EXPECT_EQ(m_form->selectionFrame().selection(), (level::CellRect{2, 2, 22, 9}));
+    EXPECT_EQ(m_mainWindow->selectionFrame().selection(), (level::CellRect{2, 2, 22, 9}));
     // A press paints and keeps the mark.
     click(cellPoint(Cell(4, 4)));
     frame();
-    EXPECT_EQ(m_form->mark(), Cell(2, 2));
-    EXPECT_EQ(m_form->levelGrid().cell(Cell(4, 4)), 2);
+    EXPECT_EQ(m_mainWindow->mark(), Cell(2, 2));
+    EXPECT_EQ(m_mainWindow->levelGrid().cell(Cell(4, 4)), 2);
     key(Key::Escape);
     frame();
-    EXPECT_FALSE(m_form->selectionFrame().selection());
+    EXPECT_FALSE(m_mainWindow->selectionFrame().selection());
     // Undo the press: the picture is the one that never had a frame.
     key(Key::Z, kControl);
     frame();
@@ -585,9 +587,9 @@ TEST_F(ToolSteps, TheFrameFollowsThePointerAndIsNeverLeftInThePicture) {
     // New drops the mark.
     moveTo(cellPoint(Cell(1, 1)));
     key(Key::M);
-    click(centreOf(m_form->commands().button(ui::Command::New)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::New)));
     frame();
-    EXPECT_FALSE(m_form->mark());
+    EXPECT_FALSE(m_mainWindow->mark());
     expectFrame();
 }
 
@@ -625,7 +627,7 @@ TEST_F(ToolSteps, OnlyTheOldAndTheNewFrameAreComposedAgain) {
 TEST_F(ToolSteps, TheWholeLevelsCopyReadsBackThroughTheTool) {
     writeLevel("odd.pkr",
                Level().at(0, 0, 1).at(5, 2, 9).at(7, 3, -2147483647 - 1).at(23, 10, 4).grid);
-    click(centreOf(m_form->commands().button(ui::Command::Load)));
+    click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
     doubleClick(listEntry(0));
     moveTo(cellPoint(Cell(1, 1)));
     key(Key::C, kControl);

@@ -116,13 +116,13 @@ protected:
             expectLevel(step.level);
             expectCanvas(step.canvas);
             if (step.selected >= 0) {
-                EXPECT_EQ(m_form->selectedType(), step.selected);
+                EXPECT_EQ(m_mainWindow->selectedType(), step.selected);
             }
         }
     }
 
     void perform(const Step& step) {
-        ui::FilePanel& panel = m_form->filePanel();
+        ui::FilePanel& panel = m_mainWindow->filePanel();
         switch (step.action) {
         case Do::Paint:
             pickType(step.type);
@@ -132,19 +132,19 @@ protected:
             click(cellPoint(step.cell));
             break;
         case Do::New:
-            click(centreOf(m_form->commands().button(ui::Command::New)));
+            click(centreOf(m_mainWindow->commandPanel().button(ui::Command::New)));
             break;
         case Do::LoadOk:
         case Do::LoadShort:
         case Do::LoadMissing:
-            click(centreOf(m_form->commands().button(ui::Command::Load)));
+            click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Load)));
             if (step.action == Do::LoadMissing)
                 std::filesystem::remove(file(step.file));
             doubleClick(listEntry(entryOf(step.file)));
             EXPECT_EQ(m_application->messageBox() != nullptr, step.action != Do::LoadOk);
             break;
         case Do::Save:
-            click(centreOf(m_form->commands().button(ui::Command::Save)));
+            click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Save)));
             click(centreOf(panel.nameField()));
             key(Key::A, kControl);
             type(step.file);
@@ -162,7 +162,7 @@ protected:
             type(step.file);
             break;
         case Do::OpenSave:
-            click(centreOf(m_form->commands().button(ui::Command::Save)));
+            click(centreOf(m_mainWindow->commandPanel().button(ui::Command::Save)));
             break;
         case Do::FocusName:
             click(centreOf(panel.nameField()));
@@ -174,7 +174,7 @@ protected:
     }
 
     int entryOf(const std::string& name) const {
-        const std::vector<std::string>& items = m_form->filePanel().files().items();
+        const std::vector<std::string>& items = m_mainWindow->filePanel().files().items();
         const auto found = std::find(items.begin(), items.end(), name);
         EXPECT_NE(found, items.end()) << name << " is not listed";
         return static_cast<int>(found - items.begin());
@@ -190,22 +190,23 @@ protected:
         for (CellValue entry : cells)
             expected.setCell(entry.cell, entry.value);
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell)
-            EXPECT_EQ(m_form->levelGrid().cell(cell), expected.cell(cell)) << "cell " << cell;
+            EXPECT_EQ(m_mainWindow->levelGrid().cell(cell), expected.cell(cell)) << "cell " << cell;
     }
 
     // Every cell shows what it should below its top row and left column, which carry the grid
     // lines drawn on top.
     void expectCanvas(Canvas canvas) {
         const platform::Bitmap shown = screen();
-        const level::LevelGrid& grid = m_form->levelGrid();
+        const level::LevelGrid& grid = m_mainWindow->levelGrid();
         // The message box, when shown, covers part of the grid.
         const platform::MessageBox* message = m_application->messageBox();
         const platform::Rect box = message ? message->bounds() : platform::Rect{};
         for (level::CellIndex cell = 0; cell < level::kCellCount; ++cell) {
             const level::TileType value = canvas == Canvas::Level ? grid.cell(cell) : -1;
             const platform::Image* picture =
-                level::IsTileType(value) ? &m_form->imageList().find("typ" + std::to_string(value))
-                                         : nullptr;
+                level::IsTileType(value)
+                    ? &m_mainWindow->pictures().find("typ" + std::to_string(value))
+                    : nullptr;
             const level::ScreenPoint origin = level::CellOrigin(cell);
             const Point lines[] = {{origin.x, origin.y + 5}, {origin.x + 5, origin.y}};
             for (Point line : lines)
@@ -295,7 +296,7 @@ TEST_F(UndoSteps, ALoadOfAMissingFileIsNoChange) {
     // The canvas stays black but for the cell drawn again.
     const platform::Bitmap shown = screen();
     const level::ScreenPoint origin = level::CellOrigin(5);
-    const platform::Image& tile = m_form->imageList().find("typ2");
+    const platform::Image& tile = m_mainWindow->pictures().find("typ2");
     for (int y = 1; y < level::kTileHeight; ++y)
         for (int x = 1; x < level::kTileWidth; ++x)
             ASSERT_EQ(shown.pixel(origin.x + x, origin.y + y), tile.pixels().pixel(x, y))
@@ -370,25 +371,25 @@ TEST_F(UndoSteps, KeysInTheNameFieldEditTheTextAndNeverTheLevel) {
 }
 
 TEST_F(UndoSteps, TheNameFieldGetsTheDigitsTyped) {
-    m_form->filePanel().open(ui::PanelState::OpenForSaving);
-    click(centreOf(m_form->filePanel().nameField()));
+    m_mainWindow->filePanel().open(ui::PanelState::OpenForSaving);
+    click(centreOf(m_mainWindow->filePanel().nameField()));
     key(Key::A, kControl);
     type("level");
     for (const char* digit : {"0", "3", "4"}) {
         key(static_cast<Key>(digit[0]));
         type(digit);
     }
-    EXPECT_EQ(m_form->filePanel().nameField().text(), "level034");
-    EXPECT_EQ(m_form->selectedType(), 0);
+    EXPECT_EQ(m_mainWindow->filePanel().nameField().text(), "level034");
+    EXPECT_EQ(m_mainWindow->selectedType(), 0);
 }
 
 TEST_F(UndoSteps, WithTheListFocusedItsKeysStayItsOwnAndTheOthersActOnTheLevel) {
-    platform::ListBox& list = m_form->filePanel().files();
+    platform::ListBox& list = m_mainWindow->filePanel().files();
     run({
         Paint(5, 2, {{5, 2}}),
         {Do::OpenSave, 0, 0, "", Key::Unknown, 0, {{5, 2}}},
     });
-    ASSERT_EQ(m_form->focusedControl(), &list);
+    ASSERT_EQ(m_mainWindow->focusedControl(), &list);
     ASSERT_GE(static_cast<int>(list.items().size()), 3);
     run({
         Press(Key::Down, 0, {{5, 2}}),
@@ -401,7 +402,7 @@ TEST_F(UndoSteps, WithTheListFocusedItsKeysStayItsOwnAndTheOthersActOnTheLevel) 
         Press(Key::End, 0, {{5, 2}}),
     });
     EXPECT_EQ(list.selectedIndex(), std::optional<int>(static_cast<int>(list.items().size()) - 1));
-    EXPECT_EQ(m_form->focusedControl(), &list);
+    EXPECT_EQ(m_mainWindow->focusedControl(), &list);
     run({
         Press(Key::Home, 0, {{5, 2}}),
     });

@@ -6,7 +6,7 @@
 start_server() {
     for number in $(seq 90 189); do
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 800x600x16 -nolisten tcp 2>/dev/null &
+        Xvfb ":$number" -screen 0 800x600x16 -noreset -nolisten tcp 2>/dev/null &
         server=$!
         for _ in $(seq 100); do
             if DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then

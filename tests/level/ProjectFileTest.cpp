@@ -122,6 +122,10 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {"BadToml", "play = \"game\n", 1, ""}, // toml++'s own words
     {"BadTomlLater", "[tiles]\n1 = \"brick\"\n2 = = \"x\"\n", 3, ""},
+    // Where toml++ 3.3.0 looks for whitespace beyond ASCII and has no case for the code point
+    // (undefined behaviour that the sanitizer build reports, unless level/CMakeLists.txt mends it).
+    {"LetterAfterTableHeader", "[tiles]\xc3\xa9\n", 1, ""},
+    {"LetterAfterValue", "play = \"x\" \xef\xb7\xbb\n", 1, ""},
     {"UnknownTopKey", "play = \"x\"\nplayer = 1\n", 2, "unknown key 'player'"},
     {"UnknownRuleKey", "[[rules]]\ncount = 1\nmin = 1\nmaximum = 3\n", 4,
      "unknown key 'maximum' in a rule"},
@@ -196,6 +200,73 @@ TEST_P(BadProjectFile, IsRefusedWithLineAndReason) {
 INSTANTIATE_TEST_SUITE_P(ProjectFile, BadProjectFile, testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- hostile files: what messages quote of them ----
+
+// However long a key or a name is, a message quotes its first 40 bytes and "…"; control
+// characters in what it quotes are escaped; a name holding one is refused, since names go into
+// one-line messages, tables and the level's text.
+TEST(ProjectFile, MessagesQuoteExcerptsWithControlCharactersEscaped) {
+    const std::string key(3000, 'k'), longKey(500'000, 'k'), name(3000, 'n');
+    const std::string keyExcerpt = std::string(40, 'k') + "\u2026";
+    const std::string nameExcerpt = std::string(40, 'n') + "\u2026";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string path;
+        std::string what; // "" when the file is read
+    } cases[] = {
+        {"unknown key of 3 KB", key + " = 1\n", "game/pelkar.toml",
+         "game/pelkar.toml:1: unknown key '" + keyExcerpt + "'"},
+        {"unknown key of 500 KB", longKey + " = 1\n", "game/pelkar.toml",
+         "game/pelkar.toml:1: unknown key '" + keyExcerpt + "'"},
+        {"unknown key in a rule", "[[rules]]\n" + key + " = 1\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: unknown key '" + keyExcerpt + "' in a rule"},
+        {"unknown key in reach", "[[rules]]\nreach = { " + key + " = 1 }\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: unknown key '" + keyExcerpt + "' in `reach`"},
+        {"tiles key", "[tiles]\n" + key + " = \"x\"\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: [tiles] key '" + keyExcerpt + "' is not a tile type's number"},
+        {"the parser's quote", "[" + key + "]\n[" + key + "]\n", "game/pelkar.toml",
+         // toml++ keeps its message to a buffer of its own, which the key's end does not reach
+         "game/pelkar.toml:2: Error while parsing table header: cannot redefine existing table '" +
+             keyExcerpt},
+        {"name given twice", "[tiles]\n1 = \"" + name + "\"\n2 = \"" + name + "\"\n",
+         "game/pelkar.toml",
+         "game/pelkar.toml:3: tile types 1 and 2 have the same name \"" + nameExcerpt + "\""},
+        {"name of no type", "[[rules]]\ncount = \"" + name + "\"\nmin = 1\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: `count` \"" + nameExcerpt +
+             "\" names no tile type ([tiles] names "
+             "none)"},
+        {"key with escape codes", "\"\\u001b[2J\\n\" = 1\n", "game/pelkar.toml",
+         "game/pelkar.toml:1: unknown key '\\x1b[2J\\n'"},
+        {"name with a line break", "[tiles]\n1 = \"a\\nb\"\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: the name of tile type 1, \"a\\nb\", holds a control character "
+         "(\\n)"},
+        {"name with an escape", "[tiles]\n3 = \"\\u001b[2Jstart\"\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: the name of tile type 3, \"\\x1b[2Jstart\", holds a control "
+         "character (\\x1b)"},
+        {"name with a C1 control", "[tiles]\n3 = \"st\\u009bart\"\n", "game/pelkar.toml",
+         "game/pelkar.toml:2: the name of tile type 3, \"st\\xc2\\x9bart\", holds a control "
+         "character (\\xc2\\x9b)"},
+        {"file name with a line break and escape codes", "play = 1\n", "ga\nme\x1b[2J/pelkar.toml",
+         "ga\\nme\\x1b[2J/pelkar.toml:1: `play` must be a string, not a whole number"},
+        {"a long name kept, quoted short in its rule",
+         "[tiles]\n3 = \"" + name + "\"\n[[rules]]\ncount = \"" + name + "\"\nmin = 1\n",
+         "game/pelkar.toml", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const ProjectFile project = ParseProjectFile(c.text, c.path);
+            EXPECT_EQ(c.what, "") << "read without error";
+            EXPECT_EQ(TileName(project, 3), name);
+            ASSERT_EQ(project.rules.size(), 1u);
+            EXPECT_EQ(project.rules[0].text, "count = \"" + nameExcerpt + "\", min = 1");
+        } catch (const ProjectFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.what);
+        }
+    }
+}
+
 // ---- the file in a folder ----
 
 void Write(const std::filesystem::path& path, const std::string& text) {
@@ -248,7 +319,10 @@ TEST(ProjectFile, FilesThatCannotBeReadHaveNoLine) {
     }
     // Just at the limit is read.
     std::filesystem::remove_all(file);
-    Write(file, "#" + std::string(kProjectFileLimit - 2, 'x') + "\n");
+    std::string atTheLimit(kProjectFileLimit, 'x');
+    atTheLimit.front() = '#';
+    atTheLimit.back() = '\n';
+    Write(file, atTheLimit);
     EXPECT_TRUE(ReadProjectFile(folder.path()).has_value());
 }
 

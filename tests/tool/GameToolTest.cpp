@@ -69,6 +69,31 @@ protected:
     window_test::TemporaryFolder folder{"pelkar-game-test"};
 };
 
+// What only the Linux program can be given: file names no Windows name may hold, shells' limits.
+class ToolGameOnPosix : public ToolGame {
+protected:
+    CommandResult shell(const std::string& script) {
+        LaunchOptions options;
+        options.arguments = {"/bin/sh", "-c", script};
+        options.environment = {
+            {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"TOOL", kTool}};
+        options.workingFolder = folder.path();
+        return window_test::runCommand(options, std::chrono::seconds(120));
+    }
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // ---- check --rules ----
 
 constexpr char kGame[] = R"(# the game's project file
@@ -366,6 +391,204 @@ TEST_F(ToolGame, SheetMarksFilesThatAreNotLevels) {
     for (const char* scale : {"0", "17", "1/3", "x"}) {
         EXPECT_EQ(run({"sheet", "A.pkr", "-o", "s.png", "--scale", scale}).status, 2) << scale;
         EXPECT_FALSE(fs::exists(file("s.png")));
+    }
+}
+
+// ---- hostile inputs ----
+
+// An output that is one of the inputs, however it is named, is refused and nothing is written;
+// so is a layout too large to draw, whatever its size in 32 bits (343,928 levels in one row at
+// scale 16 are 4,294,972,872 pixels wide, 5,576 in 32 bits).
+TEST_F(ToolGame, SheetRefusesOutputsOverInputsAndLayoutsTooLarge) {
+    const std::string level = Drawn({"1234"});
+    write("levels/a.pkr", level);
+    fs::create_symlink("levels/a.pkr", file("link.pkr"));
+    // 343 times a folder of 1,000 files and once one of 928: 343,928 files, each empty.
+    for (int index = 0; index < 1000; ++index)
+        write((index < 928 ? "rest/" : "many/") + std::to_string(10000 + index) + ".pkr", "");
+    for (int index = 0; index < 928; ++index)
+        fs::copy_file(file("rest/" + std::to_string(10000 + index) + ".pkr"),
+                      file("many/" + std::to_string(10000 + index) + ".pkr"));
+    std::vector<std::string> many{"sheet",  "--scale", "16",       "--columns",
+                                  "343928", "-o",      "huge.png", "rest"};
+    many.insert(many.end(), 343, "many");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string written; // the file that must not be written
+        std::string errors;
+    } cases[] = {
+        {"the input itself",
+         {"sheet", "levels/a.pkr", "-o", "levels/a.pkr"},
+         "levels/a.pkr",
+         "pelkar-level: levels/a.pkr: is also an input; write the output elsewhere\n"},
+        {"a level of a folder operand",
+         {"sheet", "levels", "-o", "levels/a.pkr"},
+         "levels/a.pkr",
+         "pelkar-level: levels/a.pkr: is also an input; write the output elsewhere\n"},
+        {"a link to a level of a folder operand",
+         {"sheet", "levels", "-o", "link.pkr"},
+         "levels/a.pkr",
+         "pelkar-level: link.pkr: is also an input; write the output elsewhere\n"},
+        {"an input through a link",
+         {"sheet", "link.pkr", "-o", "levels/a.pkr"},
+         "levels/a.pkr",
+         "pelkar-level: levels/a.pkr: is also an input; write the output elsewhere\n"},
+        {"343,928 levels in a row", many, "huge.png",
+         "pelkar-level: the sheet would be 4294972872 x 4194 pixels, too large: give a smaller "
+         "--scale or fewer levels\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_TRUE(readWholeFile(file("levels/a.pkr")) == level) << "the level was written over";
+        write("levels/a.pkr", level);
+        EXPECT_FALSE(fs::exists(file("huge.png")));
+    }
+}
+
+// The report goes out level by level: what was found before a failure is already written.
+TEST_F(ToolGame, CheckRulesWritesEachLevelsReportAsItGoes) {
+    write("game/pelkar.toml", kGame);
+    write("game/a.pkr", Drawn({"....4"}));
+    write("other/b.pkr", Drawn({"34"}));
+    const CommandResult result = run({"check", "--rules", "game/a.pkr", "other/b.pkr"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output,
+              "game/a.pkr: rule 1 (count = \"start\", min = 1, max = 1): no cell of start, at "
+              "least 1\n"
+              "game/a.pkr: rule 2 (reach = { from = \"start\", to = \"exit\", through = "
+              "[\"floor\"] }): no cell of start to reach exit from\n");
+    EXPECT_EQ(result.errors, "pelkar-level: other/pelkar.toml: no project file beside "
+                             "other/b.pkr\n");
+}
+
+// 10,000 rules that 200 levels all break: 2,000,000 lines, more than 100 MB, in far less.
+TEST_F(ToolGameOnPosix, CheckRulesNeedsMemoryForTheRulesNotForTheReport) {
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit under the limit";
+    std::string project = "[tiles]\n0 = \"floor\"\n";
+    for (int rule = 0; rule < 10000; ++rule)
+        project += "[[rules]]\ncount = \"floor\"\nmax = 0\n";
+    write("pelkar.toml", project);
+    write("a.pkr", Drawn({}));
+    std::string levels;
+    for (int level = 0; level < 200; ++level)
+        levels += " a.pkr";
+    const CommandResult result =
+        shell("ulimit -v 100000 && \"$TOOL\" check --rules" + levels + " | wc -l");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output.substr(result.output.find_first_not_of(' ')), "2000000\n");
+}
+
+// Names and file names reach messages, reports and tables with their control characters
+// escaped, and whatever the project file quotes is cut to 40 bytes.
+TEST_F(ToolGameOnPosix, NamesReachTheTerminalEscapedAndShort) {
+    const std::string clearing = "a\n\x1b[2J.pkr", shownClearing = "a\\n\\x1b[2J.pkr";
+    write(clearing, "abc");
+    write("b\x1b[31m.pkr", Drawn({"1"}));
+    write("keyed/pelkar.toml", std::string(3000, 'k') + " = 1\n");
+    write("keyed/a.pkr", Drawn({"1"}));
+    const std::string kExcerpt = std::string(40, 'k') + "\u2026";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string output; // "*": any
+        std::string errors;
+    } cases[] = {
+        {"check's report", {"check", clearing}, 1, shownClearing + ": 3 bytes, not 1056\n", ""},
+        {"a file that is missing",
+         {"check", "gone\x1b[2J.pkr"},
+         2,
+         "",
+         "pelkar-level: gone\\x1b[2J.pkr: File not found\n"},
+        {"stats' table",
+         {"stats", "b\x1b[31m.pkr"},
+         0,
+         "level            0  1  2  3  4  other\n"
+         "b\\x1b[31m.pkr  263  1  0  0  0      0\n",
+         ""},
+        {"stats' message",
+         {"stats", clearing},
+         1,
+         "*",
+         "pelkar-level: " + shownClearing + ": 3 bytes, not 1056\n"},
+        {"a 3 KB key",
+         {"check", "--rules", "keyed/a.pkr"},
+         2,
+         "",
+         "pelkar-level: keyed/pelkar.toml:1: unknown key '" + kExcerpt + "'\n"},
+        {"a 3 KB key in show",
+         {"show", "keyed/a.pkr"},
+         2,
+         "",
+         "pelkar-level: keyed/pelkar.toml:1: unknown key '" + kExcerpt + "'\n"},
+        {"a usage error",
+         {"chec\x1b[2Jk"},
+         2,
+         "",
+         "pelkar-level: unknown command 'chec\\x1b[2Jk'\nTry 'pelkar-level --help' for more "
+         "information.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        if (c.output != "*") {
+            EXPECT_EQ(result.output, c.output);
+        }
+        EXPECT_EQ(result.errors, c.errors);
+    }
+}
+
+// No field of stats --csv is one a spreadsheet runs (=, +, -, @ first get a '); commas, quotes
+// and line ends are quoted as RFC 4180 says. A name with a line break or another control
+// character is refused where the project file is read, so that no command writes it.
+TEST_F(ToolGame, StatsCsvRunsNothingAndNamesStayOnTheirLine) {
+    write("pelkar.toml", "[tiles]\n0 = \"=SUM(A1:A9)\"\n1 = \"+1\"\n2 = \"-2\"\n3 = \"@start\"\n"
+                         "4 = \"a, \\\"b\\\"\"\n");
+    write("=1+2.pkr", Drawn({"1"}));
+    write("@x, y.pkr", Drawn({"2"}));
+    write("plain.pkr", Drawn({"3"}));
+    const CommandResult csv = run({"stats", "--csv", "=1+2.pkr", "@x, y.pkr", "plain.pkr"});
+    EXPECT_EQ(csv.status, 0) << csv.errors;
+    EXPECT_EQ(csv.output, "level,'=SUM(A1:A9),'+1,'-2,'@start,\"a, \"\"b\"\"\",other\n"
+                          "'=1+2.pkr,263,1,0,0,0,0\n"
+                          "\"'@x, y.pkr\",263,0,1,0,0,0\n"
+                          "plain.pkr,263,0,0,1,0,0\n");
+    const struct {
+        const char* name;
+        std::string tiles;
+        std::string errors;
+    } names[] = {
+        {"a line break", "3 = \"sta\\nrt\"",
+         "pelkar-level: pelkar.toml:2: the name of tile type 3, \"sta\\nrt\", holds a control "
+         "character (\\n)\n"},
+        {"a carriage return", "3 = \"start\\r\"",
+         "pelkar-level: pelkar.toml:2: the name of tile type 3, \"start\\r\", holds a control "
+         "character (\\r)\n"},
+        {"a tab first", "3 = \"\\tstart\"",
+         "pelkar-level: pelkar.toml:2: the name of tile type 3, \"\\tstart\", holds a control "
+         "character (\\t)\n"},
+        {"an escape", "3 = \"\\u001b[2J\"",
+         "pelkar-level: pelkar.toml:2: the name of tile type 3, \"\\x1b[2J\", holds a control "
+         "character (\\x1b)\n"},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        write("pelkar.toml", "[tiles]\n" + c.tiles + "\n");
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"stats", "--csv", "plain.pkr"},
+              std::vector<std::string>{"show", "plain.pkr"}}) {
+            const CommandResult result = run(arguments);
+            EXPECT_EQ(result.status, 2) << arguments[0];
+            EXPECT_EQ(result.output, "") << arguments[0];
+            EXPECT_EQ(result.errors, c.errors) << arguments[0];
+        }
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "level/LevelFile.h"
 #include "level/LevelGrid.h"
-#include "platform/Pixels.h"
+#include "pixels/Pixels.h"
 #include "ui/CommandPanel.h"
 
 #include <nlohmann/json.hpp>
@@ -84,7 +84,7 @@ protected:
         return {origin.x + 10, origin.y + 10};
     }
     Point commandButton(ui::Command command) const {
-        return centreOf(m_form->commands().button(command));
+        return centreOf(m_mainWindow->commandPanel().button(command));
     }
 
     void writeFlows() const {
@@ -121,7 +121,8 @@ TEST_F(WebScreens, Flows) {
     flow("empty", [] {});
     flow("painted", [&] {
         for (int type = 0; type < level::kTileTypeCount; ++type) {
-            clickAt(centreOf(m_form->palette().button(static_cast<level::TileType>(type))));
+            clickAt(
+                centreOf(m_mainWindow->tilePalette().button(static_cast<level::TileType>(type))));
             clickAt(cellPoint(static_cast<level::CellIndex>(30 + type * 3)));
             clickAt(cellPoint(static_cast<level::CellIndex>(100 + type * 5)));
         }
@@ -138,7 +139,7 @@ TEST_F(WebScreens, Flows) {
     });
     flow("save-panel", [&] {
         clickAt(commandButton(ui::Command::Save));
-        clickAt(centreOf(m_form->filePanel().nameField()));
+        clickAt(centreOf(m_mainWindow->filePanel().nameField()));
         press("KeyA", Key::A, true);
         typeText("web level");
     });
@@ -150,10 +151,10 @@ TEST_F(WebScreens, Flows) {
     // A save whose store the browser refuses (a full storage): the page puts its message in the
     // editor's box over the level, which stays as it was.
     flow("store-refused", [&] {
-        clickAt(centreOf(m_form->palette().button(static_cast<level::TileType>(2))));
+        clickAt(centreOf(m_mainWindow->tilePalette().button(static_cast<level::TileType>(2))));
         clickAt(cellPoint(level::CellIndex{40}));
         clickAt(commandButton(ui::Command::Save));
-        clickAt(centreOf(m_form->filePanel().nameField()));
+        clickAt(centreOf(m_mainWindow->filePanel().nameField()));
         press("KeyA", Key::A, true);
         typeText("full.pkr");
         press("Enter", Key::Enter);
@@ -174,7 +175,7 @@ TEST_F(WebScreens, Flows) {
         const Point at = commandButton(command);
         places[name] = {{"x", at.x}, {"y", at.y}};
     }
-    const Point field = centreOf(m_form->filePanel().nameField());
+    const Point field = centreOf(m_mainWindow->filePanel().nameField());
     places["nameField"] = {{"x", field.x}, {"y", field.y}};
     const Point first = cellPoint(level::CellIndex{0});
     places["firstCell"] = {{"x", first.x}, {"y", first.y}};

@@ -132,6 +132,7 @@ void DesktopTest::startServer(const Desktop& desktop) {
                                      "0",
                                      std::to_string(desktop.width) + "x" +
                                          std::to_string(desktop.height) + "x24",
+                                     "-noreset", // as in WindowFixture.cpp's startServer
                                      "-nolisten",
                                      "tcp"};
                 options.errorFile = log;

@@ -193,10 +193,34 @@ TEST_P(WatchedLevelWindow, AWriteByTheLevelToolShowsAndCtrlZBringsTheOldCellsBac
     EXPECT_TRUE(waitForPicture(written.screen())) << "the unsaved change did not stay";
 }
 
+// A project file that cannot be read, with a key of 20 KB: the box that tells it quotes 40 bytes
+// of the key and fits the screen, and the editor goes on. The message once quoted the whole key,
+// and a box taller than the screen drew outside its pixels: the editor ended with SIGSEGV before
+// its window showed anything (with a 3 KB key already on some builds).
+class ProjectFileWindow : public PlayWindow {
+protected:
+    void prepareLaunch(LaunchOptions& options) override {
+        writeWholeFile(programFile("pelkar.toml"), std::string(20000, 'W') + " = 1\n");
+        (void)options;
+    }
+};
+
+TEST_P(ProjectFileWindow, AHugeUnknownKeyGetsAShortBoxAndTheEditorGoesOn) {
+    ASSERT_TRUE(waitForBox()) << "no box; the editor " << (editor->running() ? "runs" : "ended");
+    pressKeys("Return");
+    ExpectedEditor expected(assetsFolder);
+    EXPECT_TRUE(waitForPicture(expected.screen())) << "the box did not close";
+    EXPECT_TRUE(editor->running());
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, PlayWindow,
                          testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
                          screenModeName);
 INSTANTIATE_TEST_SUITE_P(Screens, WatchedLevelWindow,
+                         testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
+                         screenModeName);
+
+INSTANTIATE_TEST_SUITE_P(Screens, ProjectFileWindow,
                          testing::Values(ScreenMode{800, 600, 16}, ScreenMode{1024, 768, 24}),
                          screenModeName);
 

@@ -248,8 +248,10 @@ void EditorWindowTest::startServer() {
         server, 90,
         [&](int display) {
             LaunchOptions options;
-            options.arguments = {"Xvfb", displayName(display), "-screen", "0",
-                                 screen, "-nolisten",          "tcp"};
+            // No reset when the last client leaves: the readiness probe is a client, and a
+            // client that connects while the server resets after it is refused.
+            options.arguments = {"Xvfb", displayName(display), "-screen",   "0",
+                                 screen, "-noreset",           "-nolisten", "tcp"};
             options.errorFile = log;
             return options;
         },
