@@ -2,16 +2,13 @@
 // level file written by another program is loaded again, Shift+F replaces one value everywhere.
 #include "app/MainWindow.h"
 
-#include "level/FileContents.h"
 #include "level/IoError.h"
 #include "level/LevelFile.h"
 #include "level/LevelTools.h"
 #include "level/PathName.h"
 #include "level/ProjectFile.h"
 
-#include <span>
 #include <system_error>
-#include <vector>
 
 namespace app {
 
@@ -105,17 +102,15 @@ void MainWindow::forgetLevelFile() {
 }
 
 void MainWindow::reloadLevelFile() {
-    // Read only: opening it for writing would tell the watch of a write again.
-    std::vector<unsigned char> bytes;
+    // Read as a Load reads it, only the level's bytes, whatever is there now; read only, since
+    // opening it for writing would tell the watch of a write again.
+    level::LevelGrid written;
     try {
-        bytes = level::ReadWholeFile(level::NameOfPath(*m_levelFile));
+        written = level::ReadLevel(level::NameOfPath(*m_levelFile));
     } catch (const level::IoError&) {
-        return; // gone or not readable now: a later write is reported again
+        return; // gone, not a level a Load takes, or not a whole one (yet): a later write is
+                // reported again
     }
-    if (bytes.size() < level::kLevelFileSize)
-        return; // not a whole level (yet)
-    const level::LevelGrid written = level::DecodeLevel(
-        std::span<const unsigned char, level::kLevelFileSize>(bytes.data(), level::kLevelFileSize));
     // The editor's own save, or the same cells written again, is no change; with changes made
     // since the file was loaded or saved, the editor keeps them.
     if (written == m_fileCells || m_levelGrid != m_fileCells)

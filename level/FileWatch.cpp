@@ -1,4 +1,4 @@
-// The Linux file watch: inotify on the file's folder, and an eventfd that wakes the thread to end.
+// The Linux file watch: inotify on the folders, and an eventfd that wakes the thread to end.
 #include "level/FileWatchSystem.h"
 
 #include "level/IoError.h"
@@ -17,22 +17,41 @@ namespace level {
 
 namespace {
 
-class InotifyWatch final : public FolderWatch {
+constexpr std::uint32_t kEntryAdded = IN_MOVED_TO | IN_CREATE;
+constexpr std::uint32_t kEntryWritten = IN_CLOSE_WRITE;
+constexpr std::uint32_t kEntryRemoved = IN_DELETE | IN_MOVED_FROM;
+constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+class InotifyWatches final : public FolderWatches {
 public:
-    InotifyWatch(const std::filesystem::path& folder, const std::filesystem::path& name)
-        : m_notifications(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)), m_name(name.string()) {
-        if (!m_notifications.isOpen())
-            ThrowIoErrorFromErrno(errno);
-        if (::inotify_add_watch(m_notifications.get(), folder.c_str(),
-                                IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0)
-            ThrowIoErrorFromErrno(errno);
-        m_stopSignal = FileDescriptor(::eventfd(0, EFD_CLOEXEC));
+    InotifyWatches() : m_stopSignal(::eventfd(0, EFD_CLOEXEC)) {
         if (!m_stopSignal.isOpen())
+            ThrowIoErrorFromErrno(errno);
+        clear();
+    }
+
+    bool watch(const std::filesystem::path& folder, const std::filesystem::path& name) override {
+        const int descriptor = ::inotify_add_watch(m_notifications.get(), folder.c_str(),
+                                                   kEntryAdded | kEntryWritten | kEntryRemoved |
+                                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (descriptor < 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return false;
+            ThrowIoErrorFromErrno(errno);
+        }
+        m_watches.push_back({descriptor, name.string()});
+        return true;
+    }
+
+    void clear() override {
+        // A new instance drops the old one's watches and whatever they still had to say.
+        m_watches.clear();
+        m_notifications = FileDescriptor(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        if (!m_notifications.isOpen())
             ThrowIoErrorFromErrno(errno);
     }
 
-    std::optional<FileNews> next() override {
+    std::optional<std::vector<FolderNews>> next() override {
         alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
         for (;;) {
             pollfd sources[2] = {{m_notifications.get(), POLLIN, 0},
@@ -40,7 +59,7 @@ public:
             if (::poll(sources, 2, -1) < 0) {
                 if (errno == EINTR)
                     continue;
-                return FileNews{false, true};
+                return std::vector<FolderNews>{{0, FolderChange::NewsLost}};
             }
             if (sources[1].revents != 0)
                 return std::nullopt;
@@ -48,23 +67,33 @@ public:
             if (count < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (count <= 0)
-                return FileNews{false, true};
-            FileNews news;
-            for (ssize_t offset = 0; offset < count && !news.gone;) {
+                return std::vector<FolderNews>{{0, FolderChange::NewsLost}};
+            std::vector<FolderNews> batch;
+            for (ssize_t offset = 0; offset < count;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
                 offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) {
-                    news.gone = true;
-                } else if (event->mask & IN_Q_OVERFLOW) {
-                    news.written = true; // events were lost: it may have been written
-                } else if (event->len > 0 && m_name == event->name) {
-                    if (event->mask & (IN_DELETE | IN_MOVED_FROM))
-                        news.gone = true;
-                    else if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO))
-                        news.written = true;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    batch.push_back({0, FolderChange::NewsLost});
+                    continue;
+                }
+                for (std::size_t index = 0; index < m_watches.size(); ++index) {
+                    const Watch& watch = m_watches[index];
+                    if (watch.descriptor != event->wd)
+                        continue;
+                    if (event->mask & kFolderGone)
+                        batch.push_back({index, FolderChange::FolderGone});
+                    else if (event->len == 0 || watch.name != event->name)
+                        continue;
+                    else if (event->mask & kEntryRemoved)
+                        batch.push_back({index, FolderChange::EntryRemoved});
+                    else if (event->mask & kEntryAdded)
+                        batch.push_back({index, FolderChange::EntryAdded});
+                    else if (event->mask & kEntryWritten)
+                        batch.push_back({index, FolderChange::EntryWritten});
                 }
             }
-            return news;
+            if (!batch.empty())
+                return batch;
         }
     }
 
@@ -74,16 +103,20 @@ public:
     }
 
 private:
-    FileDescriptor m_notifications;
+    struct Watch {
+        int descriptor;
+        std::string name;
+    };
+
     FileDescriptor m_stopSignal;
-    std::string m_name;
+    FileDescriptor m_notifications;
+    std::vector<Watch> m_watches;
 };
 
 } // namespace
 
-std::unique_ptr<FolderWatch> WatchFolder(const std::filesystem::path& folder,
-                                         const std::filesystem::path& name) {
-    return std::make_unique<InotifyWatch>(folder, name);
+std::unique_ptr<FolderWatches> MakeFolderWatches() {
+    return std::make_unique<InotifyWatches>();
 }
 
 } // namespace level

@@ -4,8 +4,7 @@
 
 namespace level {
 
-std::unique_ptr<FolderWatch> WatchFolder(const std::filesystem::path&,
-                                         const std::filesystem::path&) {
+std::unique_ptr<FolderWatches> MakeFolderWatches() {
     return nullptr;
 }
 

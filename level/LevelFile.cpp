@@ -25,33 +25,9 @@ void Apply(std::span<const unsigned char, kLevelFileSize> bytes, std::size_t cou
     }
 }
 
-} // namespace
-
-LevelFileBytes EncodeLevel(const LevelGrid& grid) {
-    LevelFileBytes bytes;
-    std::size_t offset = 0;
-    for (const TileType cell : grid.cells()) {
-        const auto value = static_cast<std::uint32_t>(cell);
-        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
-            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
-        }
-    }
-    return bytes;
-}
-
-LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes) {
-    LevelGrid grid;
-    Apply(bytes, bytes.size(), grid);
-    return grid;
-}
-
-void LoadLevel(const std::string& fileName, LevelGrid& grid) {
-    LoadLevel(fileName, grid, SystemFileSystem());
-}
-
-void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSystem) {
+void LoadFrom(const std::string& fileName, Access access, LevelGrid& grid, FileSystem& fileSystem) {
     struct stat status {};
-    FileDescriptor file = OpenExisting(fileName, Access::ReadWrite, fileSystem, status);
+    FileDescriptor file = OpenExisting(fileName, access, fileSystem, status);
     RequireWritableRegularFile(status);
 
     // The whole level in one read; only partial reads and signals make it loop.
@@ -81,6 +57,40 @@ void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSys
     if (count < bytes.size()) {
         throw IoError(kReadBeyondEndOfFile);
     }
+}
+
+} // namespace
+
+LevelFileBytes EncodeLevel(const LevelGrid& grid) {
+    LevelFileBytes bytes;
+    std::size_t offset = 0;
+    for (const TileType cell : grid.cells()) {
+        const auto value = static_cast<std::uint32_t>(cell);
+        for (std::size_t byte = 0; byte < kRecordSize; ++byte) {
+            bytes[offset++] = static_cast<unsigned char>(value >> (8 * byte));
+        }
+    }
+    return bytes;
+}
+
+LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes) {
+    LevelGrid grid;
+    Apply(bytes, bytes.size(), grid);
+    return grid;
+}
+
+void LoadLevel(const std::string& fileName, LevelGrid& grid) {
+    LoadLevel(fileName, grid, SystemFileSystem());
+}
+
+void LoadLevel(const std::string& fileName, LevelGrid& grid, FileSystem& fileSystem) {
+    LoadFrom(fileName, Access::ReadWrite, grid, fileSystem);
+}
+
+LevelGrid ReadLevel(const std::string& fileName, FileSystem& fileSystem) {
+    LevelGrid grid;
+    LoadFrom(fileName, Access::Read, grid, fileSystem);
+    return grid;
 }
 
 void SaveLevel(const std::string& fileName, const LevelGrid& grid) {

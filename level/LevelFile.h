@@ -31,6 +31,12 @@ LevelGrid DecodeLevel(std::span<const unsigned char, kLevelFileSize> bytes);
 // low-order bytes, leaves the other cells as they were, and then throws 100.
 void LoadLevel(const std::string& fileName, LevelGrid& grid);
 
+// The cells of an existing file, read as LoadLevel reads them and refused as it refuses it (the
+// same IoError codes, and 100 for a file shorter than 1056 bytes), whatever its length. For a
+// file another program writes: it is opened for reading only, so that watching it tells of no
+// write of this one's.
+LevelGrid ReadLevel(const std::string& fileName, FileSystem& fileSystem = SystemFileSystem());
+
 // Writes all cells to the file, replacing it whole or not at all (see SaveFile). Throws IoError:
 // 3 for an empty name or a loop of symbolic links, 5 for a read-only file, anything that is not
 // a regular file or the running program's own file, 101 when the disk is full; the old file is

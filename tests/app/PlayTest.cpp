@@ -545,42 +545,62 @@ TEST_F(Playing, ChangesInTheEditorAndItsOwnSavesAreKept) {
     EXPECT_TRUE(waitFor([&] { return m_mainWindow->levelGrid() == elsewhere; }));
 }
 
-TEST_F(Playing, AFileRemovedOrRenamedAwayOrItsFolderRemovedIsNoLongerWatched) {
-    for (const bool renamed : {false, true}) {
-        SCOPED_TRACE(renamed ? "renamed away" : "removed");
+// Each way the level file goes away and comes back with other cells: removed (as git's checkout
+// and stash remove it before they write it again), renamed away, its folder removed, its folder
+// renamed away and back.
+struct Away {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> away;
+    std::function<void(const std::filesystem::path& folder, const level::LevelGrid& cells)> back;
+};
+
+const Away kAways[] = {
+    {"removed", [](const auto& folder) { std::filesystem::remove(folder / "a.pkr"); },
+     [](const auto& folder, const auto& cells) {
+         WriteElsewhere(folder / "a.pkr", cells, Write::InPlace);
+     }},
+    {"renamed away",
+     [](const auto& folder) { std::filesystem::rename(folder / "a.pkr", folder / "b.pkr"); },
+     [](const auto& folder, const auto& cells) {
+         WriteElsewhere(folder / "b.pkr", cells, Write::InPlace);
+         std::filesystem::rename(folder / "b.pkr", folder / "a.pkr");
+     }},
+    {"folder removed", [](const auto& folder) { std::filesystem::remove_all(folder); },
+     [](const auto& folder, const auto& cells) {
+         std::filesystem::create_directory(folder);
+         WriteElsewhere(folder / "a.pkr", cells, Write::RenamedIntoPlace);
+     }},
+    {"folder renamed away and back",
+     [](const auto& folder) { std::filesystem::rename(folder, folder.string() + "-away"); },
+     [](const auto& folder, const auto& cells) {
+         WriteElsewhere(folder.string() + "-away/a.pkr", cells, Write::InPlace);
+         std::filesystem::rename(folder.string() + "-away", folder);
+     }},
+};
+
+TEST_F(Playing, AFileThatGoesAwayIsWatchedByItsNameAndTakenAgainWhenItComesBack) {
+    for (const Away& way : kAways) {
+        SCOPED_TRACE(way.name);
+        const std::filesystem::path folder = file("sub");
+        std::filesystem::create_directory(folder);
         level::LevelGrid first;
-        first.setCell(7, 2);
-        writeLevel("a.pkr", first);
-        load("a.pkr");
-        if (renamed)
-            std::filesystem::rename(file("a.pkr"), file("b.pkr"));
-        else
-            std::filesystem::remove(file("a.pkr"));
-        ASSERT_TRUE(waitFor([&] { return !m_mainWindow->isWatchingLevelFile(); }));
+        first.setCell(3, 4);
+        writeLevel("sub/a.pkr", first);
+        restart([&](app::MainWindow& mainWindow) { mainWindow.loadAtStart(folder / "a.pkr"); });
+        ASSERT_EQ(m_mainWindow->levelGrid(), first);
+        const std::size_t steps = m_mainWindow->history().undoCount();
+        way.away(folder);
+        settle();
+        EXPECT_TRUE(m_mainWindow->isWatchingLevelFile());
+        EXPECT_EQ(m_mainWindow->levelGrid(), first);
         level::LevelGrid later;
         later.setCell(1, 1);
-        WriteElsewhere(file("a.pkr"), later, Write::InPlace);
-        settle();
-        EXPECT_EQ(m_mainWindow->levelGrid(), first);
-        std::filesystem::remove(file("b.pkr"));
+        later.setCell(262, 3);
+        way.back(folder, later);
+        ASSERT_TRUE(waitFor([&] { return m_mainWindow->levelGrid() == later; }));
+        EXPECT_EQ(m_mainWindow->history().undoCount(), steps + 1);
+        std::filesystem::remove_all(folder);
     }
-    // The folder the file is in goes, the file with it; a new folder and file under the same
-    // names are not the watched ones.
-    std::filesystem::create_directory(file("sub"));
-    level::LevelGrid first;
-    first.setCell(3, 4);
-    writeLevel("sub/a.pkr", first);
-    restart([&](app::MainWindow& mainWindow) { mainWindow.loadAtStart(file("sub/a.pkr")); });
-    ASSERT_EQ(m_mainWindow->levelGrid(), first);
-    ASSERT_TRUE(m_mainWindow->isWatchingLevelFile());
-    std::filesystem::remove_all(file("sub"));
-    ASSERT_TRUE(waitFor([&] { return !m_mainWindow->isWatchingLevelFile(); }));
-    std::filesystem::create_directory(file("sub"));
-    level::LevelGrid later;
-    later.setCell(1, 1);
-    WriteElsewhere(file("sub/a.pkr"), later, Write::RenamedIntoPlace);
-    settle();
-    EXPECT_EQ(m_mainWindow->levelGrid(), first);
 }
 
 } // namespace

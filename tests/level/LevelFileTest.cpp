@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -355,6 +356,50 @@ INSTANTIATE_TEST_SUITE_P(LevelFile, OddInputTest, testing::ValuesIn(kOddInputs),
                          [](const testing::TestParamInfo<OddInput>& info) {
                              return std::string(info.param.name);
                          });
+
+// A watched file read again after another program wrote it: each file a load takes gives the
+// cells the load gives, each one it refuses is refused with the same code.
+TEST(ReadLevelTest, TakesAndRefusesWhatALoadDoes) {
+    for (const OddInput& input : kOddInputs) {
+        if (input.operation != Operation::Load) {
+            continue;
+        }
+        SCOPED_TRACE(input.name);
+        TemporaryFolder folder;
+        const std::optional<std::string> name = input.prepare(folder);
+        if (!name) {
+            continue;
+        }
+        const int descriptors = test::OpenDescriptorCount();
+        LevelGrid read = StartGrid();
+        const int code = ErrorCodeOf([&] { read = ReadLevel(*name); });
+        EXPECT_EQ(code, input.code);
+        if (code == 0) {
+            EXPECT_EQ(read, input.gridAfter());
+        }
+        EXPECT_EQ(test::OpenDescriptorCount(), descriptors);
+    }
+}
+
+// Only the level's bytes are read, and the file is not opened for writing (a watch of the file
+// would hear of a write).
+TEST(ReadLevelTest, AHugeSparseFileGivesItsFirst1056BytesAndIsNotWritten) {
+    TemporaryFolder folder;
+    const std::string path = folder / "huge.pkr";
+    test::WriteFile(path, test::LevelBytes(test::NumberedGrid(5000)));
+    if (::truncate(path.c_str(), off_t{64} << 30) != 0) {
+        GTEST_SKIP() << "no 64 GB file on this file system";
+    }
+    const int notifications = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notifications, 0);
+    ASSERT_GE(::inotify_add_watch(notifications, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE),
+              0);
+    EXPECT_EQ(ReadLevel(path), test::NumberedGrid(5000));
+    inotify_event event{};
+    ASSERT_GE(::read(notifications, &event, sizeof event), static_cast<ssize_t>(sizeof event));
+    EXPECT_EQ(event.mask, static_cast<std::uint32_t>(IN_CLOSE_NOWRITE));
+    ::close(notifications);
+}
 
 // ---- what a save keeps ----
 
