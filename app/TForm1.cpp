@@ -96,6 +96,7 @@ void TForm1::shownEvent() {
         const std::u8string name = m_startFile->u8string(); // level names are UTF-8
         loadLevelNamed(std::string(name.begin(), name.end()));
     }
+    openLeftLevel();
 }
 
 void TForm1::DXDrawInitialize() {
@@ -110,6 +111,8 @@ void TForm1::DXTimerTimer() {
     DXDraw->draw(DXImageList.find(screen::kGridOverlayName), screen::kGridOverlayOrigin);
     DXDraw->draw(DXImageList.find("Author"), {600, 380});
     DXDraw->present();
+    if (m_recovery)
+        m_recovery->observe(m_levelGrid, pnl->nameField().text(), m_levelFile);
 }
 
 void TForm1::DXDrawMouseDown(const platform::MouseButtonEvent& event) {
@@ -368,9 +371,12 @@ void TForm1::loadUnderFieldName() {
 }
 
 void TForm1::saveUnderFieldName() {
+    const std::optional<std::string> kept = keepVersionBeforeSave();
     level::SaveLevel(pnl->nameField().text(), m_levelGrid);
     followLevelFile();
     pnl->hide();
+    if (kept)
+        m_application.showMessage(*kept);
 }
 
 void TForm1::newLevel() {
@@ -379,9 +385,13 @@ void TForm1::newLevel() {
     DXDraw->fill(kBlack);
     level::ClearGrid(m_levelGrid);
     m_history.recordGrid(before, m_levelGrid);
+    if (m_recovery)
+        m_recovery->settle(m_levelGrid);
 }
 
 void TForm1::Quit() {
+    if (m_recovery)
+        m_recovery->end();
     DXDraw->finalize();
     m_application.quit(platform::ExitStatus::Success);
 }

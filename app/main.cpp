@@ -1,6 +1,7 @@
 // Program entry: the command line, then the application object, its title, the main window and
 // the message loop.
 #include "app/CommandLine.h"
+#include "app/Recovery.h"
 #include "app/TForm1.h"
 #include "platform/Application.h"
 #include "platform/FailureReport.h"
@@ -39,12 +40,19 @@ int main(int argc, char** argv) {
         platform::Application application(app::kApplicationTitle);
         if (line.openIn == app::OpenIn::Window)
             application.display().setPresentation(platform::Presentation::Window);
+        // Unsaved work is kept until the user ends the program (Exit, closing the window); a run
+        // that ends otherwise leaves it for the next one.
+        app::Recovery recovery(level::RecoveryFolder(), [&application] { application.wake(); });
         app::TForm1 form1(application);
+        form1.keepRecoveryIn(recovery);
         if (line.file)
             form1.loadAtStart(*line.file);
         if (line.playCommand)
             form1.setPlayCommand(*line.playCommand);
-        return application.run(form1);
+        const int status = application.run(form1);
+        if (application.exitStatus() == platform::ExitStatus::Success)
+            recovery.end();
+        return status;
     } catch (const std::bad_alloc&) {
         platform::ReportOutOfMemory(app::kApplicationTitle);
         return static_cast<int>(platform::ExitStatus::OutOfMemory);

@@ -17,5 +17,6 @@ int Import(std::span<const std::string> words);
 int TiledExtension(std::span<const std::string> words);
 int Sheet(std::span<const std::string> words);
 int Stats(std::span<const std::string> words);
+int Recover(std::span<const std::string> words);
 
 } // namespace tool

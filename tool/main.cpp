@@ -53,6 +53,12 @@ Commands:
                              11 lines of 24 comma-separated cell values
   import MAP.tmx|MAP.tmj|MAP.json|MAP.csv -o FILE
                              save the level that a map or CSV file describes
+  recover [--restore N -o FILE | --drop N]
+                             list the editor's recovery copies (unsaved work of
+                             an editor that did not end by Exit, and versions a
+                             save replaced): number, kind, file, time, cells
+                             changed against the file on disk; --restore writes
+                             copy N's level out as FILE, --drop removes it
   tiled-extension [FOLDER]   write the extension with which Tiled opens and saves
                              levels into FOLDER (default: Tiled's extensions folder)
 
@@ -67,6 +73,8 @@ Options:
                       check: the rules of PROJECT, or of the project file
                       pelkar.toml in each level's folder
       --csv           stats: comma-separated values, a header line first
+      --restore=N     recover: write copy N (as listed) to the -o FILE
+      --drop=N        recover: remove copy N
       --no-grid       render: leave out the grid lines
       --allow-other   check: accept cell values other than 0 to 4
       --help          display this help and exit
@@ -105,11 +113,12 @@ int Run(std::span<const std::string> words) {
     if (words.empty())
         throw UsageError{"missing command"};
     const std::map<std::string_view, std::function<int(std::span<const std::string>)>> commands{
-        {"show", Show},     {"from-text", FromText},
-        {"check", Check},   {"diff", Diff},
-        {"render", Render}, {"export", Export},
-        {"import", Import}, {"tiled-extension", TiledExtension},
-        {"sheet", Sheet},   {"stats", Stats}};
+        {"show", Show},      {"from-text", FromText},
+        {"check", Check},    {"diff", Diff},
+        {"render", Render},  {"export", Export},
+        {"import", Import},  {"tiled-extension", TiledExtension},
+        {"sheet", Sheet},    {"stats", Stats},
+        {"recover", Recover}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};
