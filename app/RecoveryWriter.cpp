@@ -20,13 +20,16 @@ struct RecoveryWriter::State {
     bool stopping = false;
     std::vector<std::filesystem::path> replacedFiles;
     std::function<void(const std::string&)> failed;
+    level::FileSystem* fileSystem = nullptr;
     std::thread thread;
 };
 
 RecoveryWriter::RecoveryWriter(std::filesystem::path copyPath,
-                               std::function<void(const std::string& reason)> failed)
+                               std::function<void(const std::string& reason)> failed,
+                               level::FileSystem& fileSystem)
     : m_copyPath(std::move(copyPath)), m_state(std::make_unique<State>()) {
     m_state->failed = std::move(failed);
+    m_state->fileSystem = &fileSystem;
     m_state->thread = std::thread([state = m_state.get(), path = m_copyPath] {
         std::unique_lock lock(state->mutex);
         while (!state->stopping) {
@@ -56,7 +59,7 @@ RecoveryWriter::RecoveryWriter(std::filesystem::path copyPath,
             lock.unlock();
             std::optional<std::string> failure;
             try {
-                level::WriteRecoveryCopy(path, copy);
+                level::WriteRecoveryCopy(path, copy, *state->fileSystem);
             } catch (const std::exception& error) {
                 failure = error.what();
             }

@@ -48,7 +48,8 @@ class RecoveryWriter {
 public:
     // `failed` is told of each write or removal that fails, on the writer's thread.
     RecoveryWriter(std::filesystem::path copyPath,
-                   std::function<void(const std::string& reason)> failed);
+                   std::function<void(const std::string& reason)> failed,
+                   level::FileSystem& fileSystem = level::SystemFileSystem());
     // Stops writing; a copy on disk stays.
     ~RecoveryWriter();
     RecoveryWriter(const RecoveryWriter&) = delete;

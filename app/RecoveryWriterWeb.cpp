@@ -18,13 +18,16 @@ bool s_keepsCopy = false;
 
 struct RecoveryWriter::State {
     std::function<void(const std::string&)> failed;
+    level::FileSystem* fileSystem = nullptr;
     std::vector<std::filesystem::path> replacedFiles;
 };
 
 RecoveryWriter::RecoveryWriter(std::filesystem::path copyPath,
-                               std::function<void(const std::string& reason)> failed)
+                               std::function<void(const std::string& reason)> failed,
+                               level::FileSystem& fileSystem)
     : m_copyPath(std::move(copyPath)), m_state(std::make_unique<State>()) {
     m_state->failed = std::move(failed);
+    m_state->fileSystem = &fileSystem;
 }
 
 RecoveryWriter::~RecoveryWriter() = default;
@@ -37,7 +40,7 @@ void RecoveryWriter::keep(std::optional<level::RecoveryCopy> copy) {
         return;
     }
     try {
-        level::WriteRecoveryCopy(m_copyPath, *copy);
+        level::WriteRecoveryCopy(m_copyPath, *copy, *m_state->fileSystem);
     } catch (const std::exception& error) {
         m_state->failed(error.what());
         return;
