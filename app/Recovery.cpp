@@ -158,18 +158,18 @@ void Recovery::observe(const level::LevelGrid& cells, const std::string& nameFie
     if (cells == m_settled) {
         if (m_keeping) {
             m_keeping = false;
-            m_kept.reset();
             m_writer->keep(std::nullopt);
         }
         return;
     }
-    const std::string file = levelFile ? TextOfPath(*levelFile) : std::string();
-    if (m_kept && m_kept->nameField == nameField && m_kept->levelFile == file &&
-        m_kept->cells() == cells)
+    if (m_keeping && m_keptCells == cells && m_keptName == nameField && m_keptFile == levelFile)
         return;
-    m_kept = level::UnsavedCopy(cells, file, nameField, level::MillisecondsNow());
+    m_keptCells = cells;
+    m_keptName = nameField;
+    m_keptFile = levelFile;
     m_keeping = true;
-    m_writer->keep(m_kept);
+    m_writer->keep(level::UnsavedCopy(cells, levelFile ? TextOfPath(*levelFile) : std::string(),
+                                      nameField, level::MillisecondsNow()));
 }
 
 std::optional<std::string> Recovery::keepVersionBeforeSave(const std::filesystem::path& levelFile,

@@ -72,7 +72,10 @@ private:
     std::unique_ptr<RecoveryWriter> m_writer;
     level::LevelGrid m_settled;
     bool m_keeping = false;
-    std::optional<level::RecoveryCopy> m_kept; // what was last handed to the writer
+    // What was last handed to the writer.
+    level::LevelGrid m_keptCells;
+    std::string m_keptName;
+    std::optional<std::filesystem::path> m_keptFile;
 
     std::mutex m_problemMutex;
     std::optional<std::string> m_problem;

@@ -97,6 +97,10 @@ void RecoveryWriter::keep(std::optional<level::RecoveryCopy> copy) {
         std::lock_guard lock(m_state->mutex);
         if (copy) {
             m_state->wanted = std::move(copy);
+            // A write already waiting for its time takes the newest copy: the thread need not
+            // wake for each press.
+            if (m_state->schedule.isPending())
+                return;
             m_state->schedule.changed();
         } else {
             m_state->wanted.reset();
