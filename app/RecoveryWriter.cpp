@@ -30,7 +30,24 @@ RecoveryWriter::RecoveryWriter(std::filesystem::path copyPath,
     : m_copyPath(std::move(copyPath)), m_state(std::make_unique<State>()) {
     m_state->failed = std::move(failed);
     m_state->fileSystem = &fileSystem;
-    m_state->thread = std::thread([state = m_state.get(), path = m_copyPath] {
+}
+
+void RecoveryWriter::startThread() {
+    // Started with the first copy to keep: an editor that paints nothing runs no thread for it.
+    if (m_state->thread.joinable() || m_state->stopping)
+        return;
+    try {
+        m_state->thread =
+            std::thread([state = m_state.get(), path = m_copyPath] { Write(*state, path); });
+    } catch (const std::system_error& error) {
+        m_state->stopping = true; // no copies then; told once, as a folder that cannot be written
+        m_state->failed(error.what());
+    }
+}
+
+void RecoveryWriter::Write(State& writer, const std::filesystem::path& path) {
+    State* const state = &writer;
+    {
         std::unique_lock lock(state->mutex);
         while (!state->stopping) {
             if (state->removalWanted) {
@@ -79,7 +96,7 @@ RecoveryWriter::RecoveryWriter(std::filesystem::path copyPath,
                 lock.lock();
             }
         }
-    });
+    }
 }
 
 RecoveryWriter::~RecoveryWriter() {
@@ -93,6 +110,9 @@ RecoveryWriter::~RecoveryWriter() {
 }
 
 void RecoveryWriter::keep(std::optional<level::RecoveryCopy> copy) {
+    startThread();
+    if (!m_state->thread.joinable())
+        return;
     {
         std::lock_guard lock(m_state->mutex);
         if (copy) {
@@ -117,6 +137,8 @@ void RecoveryWriter::removeAfterFirstWrite(std::vector<std::filesystem::path> fi
 }
 
 void RecoveryWriter::flush() {
+    if (!m_state->thread.joinable())
+        return;
     std::unique_lock lock(m_state->mutex);
     m_state->done.wait(lock, [&] {
         return !m_state->busy && !m_state->removalWanted && !m_state->schedule.isPending();

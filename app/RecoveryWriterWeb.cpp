@@ -32,6 +32,8 @@ RecoveryWriter::RecoveryWriter(std::filesystem::path copyPath,
 
 RecoveryWriter::~RecoveryWriter() = default;
 
+void RecoveryWriter::startThread() {}
+
 void RecoveryWriter::keep(std::optional<level::RecoveryCopy> copy) {
     s_keepsCopy = copy.has_value();
     std::error_code ignored;
