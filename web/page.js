@@ -83,12 +83,30 @@ const stateStorage = {
     const wait = Math.max(0, this.last + 1000 - Date.now());
     this.timer = setTimeout(() => this.now(), wait);
   },
+  running: false,
+  again: false,
   now() {
     if (this.timer !== null)
       clearTimeout(this.timer);
     this.timer = null;
     this.last = Date.now();
-    storage.store();
+    if (this.running) {
+      this.again = true;
+      return;
+    }
+    // The state folder's mount alone: a refused store of it is no level lost, and the editor
+    // works on without it.
+    this.running = true;
+    IDBFS.syncfs(FS.lookupPath(kState).node.mount, false, (error) => {
+      this.running = false;
+      if (error)
+        console.error("Unsaved work not kept in the browser's storage: " +
+                      ((error && (error.name || error.message)) || String(error)));
+      if (this.again) {
+        this.again = false;
+        this.now();
+      }
+    });
   },
 };
 
@@ -173,8 +191,10 @@ function mountLevels() {
   FS.rename = function (from, to) {
     const result = rename.apply(this, arguments);
     to = absolute(to);
+    // Stored once the program's pass is over, so that the recovery copy the save ends goes in
+    // the same store as the level: a reload right after Save brings nothing back.
     if (inLevels(to))
-      storage.store();
+      queueMicrotask(() => storage.store());
     else if (inState(to))
       stateStorage.soon();
     return result;

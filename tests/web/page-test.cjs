@@ -352,7 +352,7 @@ async function main() {
       await page.waitForFunction(() => {
         try {
           return FS.readdir("/state/pelkar-editor").some((name) => name.endsWith(".recovery")) &&
-                 stateStorage.timer === null && !storage.running;
+                 stateStorage.timer === null && !stateStorage.running && !storage.running;
         } catch (error) {
           return false;
         }
@@ -369,13 +369,23 @@ async function main() {
       const waitStored = stored(page);
       await replay(page, saveSteps("recovered.pkr"));
       await waitStored;
-      await page.waitForFunction(() => stateStorage.timer === null && !storage.running);
+      await page.waitForFunction(() => stateStorage.timer === null && !stateStorage.running &&
+                                        !storage.running);
       check(!(await holdsChanges(page)), ending + ": saved, the page goes without asking");
-      await page.close();
-      page = await visit();
+      // A reload asks nothing now and brings nothing back; with a change not saved it asks.
+      await start(page);
+      check(page.leaveQuestions === 0, ending + ": a reload after the save does not ask before leaving");
       check(!(await holdsChanges(page)) &&
             JSON.stringify(await currentLevel(page)) === JSON.stringify(new Array(1056).fill(0)),
-            ending + ": after the save the next visit brings nothing back");
+            ending + ": after the save a reload brings nothing back");
+      await replay(page, [{ do: "key", code: "Digit2" },
+                          { do: "click", x: commands.firstCell.x, y: commands.firstCell.y }]);
+      await page.waitForFunction(() => stateStorage.timer === null && !stateStorage.running);
+      await start(page);
+      check(page.leaveQuestions === 1, ending + ": a reload with a change not saved asks first (" +
+            page.leaveQuestions + " questions)");
+      check(await holdsChanges(page), ending + ": and the change comes back");
+      await page.close();
       await context.close();
     }
 
