@@ -38,63 +38,60 @@ void RecoveryWriter::startThread() {
         return;
     try {
         m_state->thread =
-            std::thread([state = m_state.get(), path = m_copyPath] { Write(*state, path); });
+            std::thread([state = m_state.get(), path = m_copyPath] { Write(state, path); });
     } catch (const std::system_error& error) {
         m_state->stopping = true; // no copies then; told once, as a folder that cannot be written
         m_state->failed(error.what());
     }
 }
 
-void RecoveryWriter::Write(State& writer, const std::filesystem::path& path) {
-    State* const state = &writer;
-    {
-        std::unique_lock lock(state->mutex);
-        while (!state->stopping) {
-            if (state->removalWanted) {
-                state->removalWanted = false;
-                state->busy = true;
-                lock.unlock();
-                std::error_code ignored;
-                std::filesystem::remove(path, ignored);
-                lock.lock();
-                state->busy = false;
-                state->done.notify_all();
-                continue;
-            }
-            const std::optional<WriteSchedule::Clock::time_point> due = state->schedule.due();
-            if (!due) {
-                state->changed.wait(lock);
-                continue;
-            }
-            if (WriteSchedule::Clock::now() < *due) {
-                state->changed.wait_until(lock, *due);
-                continue;
-            }
-            const level::RecoveryCopy copy = *state->wanted;
-            state->schedule.written(WriteSchedule::Clock::now());
+void RecoveryWriter::Write(State* state, const std::filesystem::path& path) {
+    std::unique_lock lock(state->mutex);
+    while (!state->stopping) {
+        if (state->removalWanted) {
+            state->removalWanted = false;
             state->busy = true;
             lock.unlock();
-            std::optional<std::string> failure;
-            try {
-                level::WriteRecoveryCopy(path, copy, *state->fileSystem);
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
             lock.lock();
-            if (!failure) {
-                for (const std::filesystem::path& replaced : state->replacedFiles) {
-                    std::error_code ignored;
-                    std::filesystem::remove(replaced, ignored);
-                }
-                state->replacedFiles.clear();
-            }
             state->busy = false;
             state->done.notify_all();
-            if (failure) {
-                lock.unlock();
-                state->failed(*failure);
-                lock.lock();
+            continue;
+        }
+        const std::optional<WriteSchedule::Clock::time_point> due = state->schedule.due();
+        if (!due) {
+            state->changed.wait(lock);
+            continue;
+        }
+        if (WriteSchedule::Clock::now() < *due) {
+            state->changed.wait_until(lock, *due);
+            continue;
+        }
+        const level::RecoveryCopy copy = *state->wanted;
+        state->schedule.written(WriteSchedule::Clock::now());
+        state->busy = true;
+        lock.unlock();
+        std::optional<std::string> failure;
+        try {
+            level::WriteRecoveryCopy(path, copy, *state->fileSystem);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        lock.lock();
+        if (!failure) {
+            for (const std::filesystem::path& replaced : state->replacedFiles) {
+                std::error_code ignored;
+                std::filesystem::remove(replaced, ignored);
             }
+            state->replacedFiles.clear();
+        }
+        state->busy = false;
+        state->done.notify_all();
+        if (failure) {
+            lock.unlock();
+            state->failed(*failure);
+            lock.lock();
         }
     }
 }

@@ -70,7 +70,7 @@ private:
     struct State;
     void startThread();
     // The thread's work: writes and removals as they are asked for, until stopped.
-    static void Write(State& state, const std::filesystem::path& path);
+    static void Write(State* state, const std::filesystem::path& path);
 
     std::filesystem::path m_copyPath;
     std::unique_ptr<State> m_state;
