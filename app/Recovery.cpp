@@ -149,6 +149,12 @@ void Recovery::take(const level::StoredRecoveryCopy& left) {
 
 void Recovery::settle(const level::LevelGrid& cells) {
     m_settled = cells;
+    // The level is these cells now: the copy goes at once, within the save (or New, or Load)
+    // itself, so that a kill right after it finds none.
+    if (m_keeping && m_writer) {
+        m_keeping = false;
+        m_writer->keep(std::nullopt);
+    }
 }
 
 void Recovery::observe(const level::LevelGrid& cells, const std::string& nameField,

@@ -40,7 +40,8 @@ public:
     // The level is opened from that copy: its files go once this editor's own copy is on disk.
     void take(const level::StoredRecoveryCopy& left);
 
-    // The level has no change since now (a New, a Load, a Save, a reload of the file).
+    // The level has no change since now (a New, a Load, a Save, a reload of the file): these are
+    // its cells, and the copy is removed.
     void settle(const level::LevelGrid& cells);
     // The level as it is now; a copy is kept while it differs from the settled one.
     void observe(const level::LevelGrid& cells, const std::string& nameField,

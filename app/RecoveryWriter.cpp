@@ -122,7 +122,11 @@ void RecoveryWriter::keep(std::optional<level::RecoveryCopy> copy) {
         } else {
             m_state->wanted.reset();
             m_state->schedule.dropped();
-            m_state->removalWanted = true;
+            // Removed here and now, no disk wait in it; once more by the thread should a write
+            // be under way.
+            std::error_code ignored;
+            std::filesystem::remove(m_copyPath, ignored);
+            m_state->removalWanted = m_state->busy;
         }
     }
     m_state->changed.notify_all();

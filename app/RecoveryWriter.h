@@ -55,7 +55,8 @@ public:
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
 
-    // The copy to have on disk from now on, or none (removed at once, not waiting for the second).
+    // The copy to have on disk from now on, or none (removed at once, on the caller's thread: a
+    // removal takes no sync).
     void keep(std::optional<level::RecoveryCopy> copy);
     // Files removed once the first copy of this writer is on disk: the copy it takes the place of.
     void removeAfterFirstWrite(std::vector<std::filesystem::path> files);

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         if (line.openIn == app::OpenIn::Window)
             application.display().setPresentation(platform::Presentation::Window);
         // Unsaved work is kept until the user ends the program (Exit, closing the window); a run
-        // that ends otherwise leaves it for the next one.
+        // that ends otherwise (a crash, a kill, SIGTERM or a hang-up, a lost display) leaves it
+        // for the next one.
         app::Recovery recovery(level::RecoveryFolder(), [&application] { application.wake(); });
         app::TForm1 form1(application);
         form1.keepRecoveryIn(recovery);
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         if (line.playCommand)
             form1.setPlayCommand(*line.playCommand);
         const int status = application.run(form1);
-        if (application.exitStatus() == platform::ExitStatus::Success)
+        if (application.windowClosed())
             recovery.end();
         return status;
     } catch (const std::bad_alloc&) {

@@ -1,8 +1,8 @@
-// Unsaved work in a real window: the editor killed (SIGKILL, a SIGSEGV, its X server gone) comes
-// back with the cells it held, as an unsaved change of their file; the user's own ends leave no
-// copy; two editors, damaged copies, a state folder that cannot be written; a save over a file
-// another program changed keeps that version for `pelkar-level recover`. Each test keeps its
-// copies in a state folder of its own (XDG_STATE_HOME).
+// Unsaved work in a real window: the editor killed (SIGKILL, a SIGSEGV, its X server gone) or
+// ended by the system (SIGTERM) comes back with the cells it held, as an unsaved change of their
+// file; the user's own ends (Exit, New, a save) leave no copy; two editors, damaged copies, a state
+// folder that cannot be written; a save over a file another program changed keeps that version for
+// `pelkar-level recover`. Each test keeps its copies in a state folder of its own (XDG_STATE_HOME).
 #include "RecoveryWindow.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,7 @@ TEST_P(KilledEditor, WithItsXServerBringsTheCellsBackAsAnUnsavedChangeOfTheirFil
 
 using RecoveryWindow = RecoveryWindowTest;
 
-TEST_P(RecoveryWindow, ExitTheEndOfTheSessionAndASaveLeaveNoCopy) {
+TEST_P(RecoveryWindow, ExitNewAndASaveLeaveNoCopyTheSystemsEndKeepsIt) {
     ExpectedEditor empty(assetsFolder);
     ExpectedEditor expected(assetsFolder);
     paint(5, 2);
@@ -108,15 +108,21 @@ TEST_P(RecoveryWindow, ExitTheEndOfTheSessionAndASaveLeaveNoCopy) {
     ASSERT_NO_FATAL_FAILURE(startEditorAgain());
     ASSERT_TRUE(waitForPicture(empty.screen())) << "a start after Exit shows a box or cells";
 
-    // Closing the window and the end of the session (SIGTERM) end the loop alike: no copy.
+    // The system ending the editor (SIGTERM, as a logout or a service stop does) is no choice
+    // of the user's: the cells come back at the next start. (Closing the window is the
+    // desktop tests' Ways/ClosingTheWindow.)
     paint(6, 3);
-    ASSERT_TRUE(waitFor([&] { return copyFiles().size() == 1; }));
+    expected = empty;
+    expected.paint(6, 3);
+    ASSERT_TRUE(waitForCopyHolding(expected.levelFile()));
     editor->stop(30s);
-    EXPECT_TRUE(copyFiles().empty()) << "the end of the session left a copy";
+    EXPECT_EQ(copyFiles().size(), 1u) << "SIGTERM took the copy";
     ASSERT_NO_FATAL_FAILURE(startEditorAgain());
-    ASSERT_TRUE(waitForPicture(empty.screen()));
+    ASSERT_TRUE(waitForBox()) << "no box after SIGTERM";
+    pressKeys("Return");
+    ASSERT_TRUE(waitForPicture(expected.screen()));
 
-    // New with changes: no copy either.
+    // New over changes: no copy.
     paint(7, 1);
     ASSERT_TRUE(waitFor([&] { return copyFiles().size() == 1; }));
     click(layout::commandButton(Command::New));
@@ -126,6 +132,9 @@ TEST_P(RecoveryWindow, ExitTheEndOfTheSessionAndASaveLeaveNoCopy) {
     paint(8, 4);
     ASSERT_TRUE(waitFor([&] { return copyFiles().size() == 1; }));
     saveAs("kept.pkr");
+    expected = empty;
+    expected.paint(8, 4);
+    ASSERT_TRUE(waitFor([&] { return fileHolds(programFile("kept.pkr"), expected.levelFile()); }));
     editor->kill();
     ASSERT_NO_FATAL_FAILURE(startEditorAgain());
     EXPECT_TRUE(waitForPicture(empty.screen())) << "a start after a save and a kill shows a box";
