@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 
 namespace window_test {
@@ -44,10 +45,14 @@ void KilledEditor::bringsTheCellsBack(Ending ending) {
     case Ending::Kill:
         editor->kill();
         break;
-    case Ending::Segfault:
+    case Ending::Segfault: {
         ASSERT_EQ(::kill(editor->id(), SIGSEGV), 0);
-        ASSERT_EQ(editor->waitForExit(60s), 128 + SIGSEGV);
+        // AddressSanitizer's handler reports the signal and aborts (abort_on_error).
+        const std::optional<int> status = editor->waitForExit(60s);
+        ASSERT_TRUE(status == 128 + SIGSEGV || status == 128 + SIGABRT)
+            << "the editor did not end by the signal: " << status.value_or(-1);
         break;
+    }
     case Ending::ServerGone:
         killServer();
         ASSERT_TRUE(editor->waitForExit(60s).has_value()) << "the editor outlived its display";
