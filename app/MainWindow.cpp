@@ -101,6 +101,7 @@ void MainWindow::shownEvent() {
     readProjectFile();
     if (m_startFile)
         loadLevelNamed(level::NameOfPath(*m_startFile)); // level names are UTF-8
+    openLeftLevel();
 }
 
 void MainWindow::startDrawing() {
@@ -115,6 +116,8 @@ void MainWindow::drawFrame() {
     m_canvas->draw(m_pictures.find(drawing::kGridOverlayName), drawing::kScreenGrid.origin);
     m_canvas->draw(m_pictures.find("Author"), {600, 380});
     m_canvas->present();
+    if (m_recovery)
+        m_recovery->observe(m_levelGrid, m_filePanel->nameField().text(), m_levelFile);
 }
 
 void MainWindow::paintCell(const platform::MouseButtonEvent& event) {
@@ -410,9 +413,12 @@ void MainWindow::loadUnderFieldName() {
 }
 
 void MainWindow::saveUnderFieldName() {
+    const std::optional<std::string> kept = keepVersionBeforeSave();
     level::SaveLevel(m_filePanel->nameField().text(), m_levelGrid);
     followLevelFile();
     m_filePanel->hide();
+    if (kept)
+        m_application.showMessage(*kept);
 }
 
 void MainWindow::clearLevel() {
@@ -421,9 +427,13 @@ void MainWindow::clearLevel() {
     m_canvas->fill(kBlack);
     level::ClearGrid(m_levelGrid);
     m_history.recordGrid(before, m_levelGrid);
+    if (m_recovery)
+        m_recovery->settle(m_levelGrid);
 }
 
 void MainWindow::quit() {
+    if (m_recovery)
+        m_recovery->end();
     m_canvas->finalize();
     m_application.quit(platform::ExitStatus::Success);
 }

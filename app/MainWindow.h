@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/Playing.h"
+#include "app/Recovery.h"
 #include "application/Application.h"
 #include "application/KeyTable.h"
 #include "drawing/PictureCatalogue.h"
@@ -47,6 +48,9 @@ public:
         m_playCommand = std::move(command);
         m_playCommandGiven = true;
     }
+
+    // Keeps the unsaved level in recovery's copy, and opens a copy a last run left.
+    void keepRecoveryIn(Recovery& recovery) { m_recovery = &recovery; }
 
     level::LevelGrid& levelGrid() { return m_levelGrid; }
     const level::LevelHistory& history() const { return m_history; }
@@ -147,9 +151,16 @@ private:
     void readProjectFile();
     // The level was loaded from or saved to the file the name field names: it is watched.
     void followLevelFile();
+    void followLevelFile(const std::filesystem::path& file);
     void forgetLevelFile();
     // Another program wrote the level file: loaded again unless the editor holds changes.
     void reloadLevelFile();
+    // Recovery (MainWindowPlayAndReload.cpp): the level a last run left unsaved, opened at start;
+    // the box for a state folder that cannot be written; the version another program wrote, kept
+    // before a save replaces it (what to tell after the save).
+    void openLeftLevel();
+    void tellRecoveryProblem();
+    std::optional<std::string> keepVersionBeforeSave();
 
     platform::Application& m_application;
     drawing::PictureCatalogue m_pictures;
@@ -178,6 +189,7 @@ private:
     level::LevelGrid m_fileCells; // what m_levelFile held when loaded, saved or loaded again
     std::unique_ptr<level::FileWatch> m_watch;
     std::unique_ptr<PlayRun> m_playRun;
+    Recovery* m_recovery = nullptr;
 };
 
 } // namespace app

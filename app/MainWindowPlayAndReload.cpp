@@ -63,6 +63,7 @@ void MainWindow::stopGame() {
 }
 
 void MainWindow::takeNews() {
+    tellRecoveryProblem();
     if (m_playRun) {
         if (const std::optional<platform::ChildEnd> end = m_playRun->end()) {
             m_playRun.reset();
@@ -82,10 +83,14 @@ void MainWindow::takeNews() {
 }
 
 void MainWindow::followLevelFile() {
-    const std::filesystem::path file =
-        std::filesystem::absolute(level::PathOfName(m_filePanel->nameField().text()));
+    followLevelFile(std::filesystem::absolute(level::PathOfName(m_filePanel->nameField().text())));
+}
+
+void MainWindow::followLevelFile(const std::filesystem::path& file) {
     m_levelFile = file;
     m_fileCells = m_levelGrid;
+    if (m_recovery)
+        m_recovery->settle(m_levelGrid);
     if (m_watch && m_watch->file() == file && !m_watch->isGone())
         return;
     m_watch.reset();
@@ -119,8 +124,55 @@ void MainWindow::reloadLevelFile() {
     m_levelGrid = written;
     m_fileCells = written;
     m_history.recordGrid(before, m_levelGrid);
+    if (m_recovery)
+        m_recovery->settle(m_levelGrid);
     m_canvas->fill(kBlack);
     screen::RedrawAllCells(*m_canvas, m_tilePictures, m_levelGrid);
+}
+
+void MainWindow::openLeftLevel() {
+    tellRecoveryProblem();
+    const std::optional<level::StoredRecoveryCopy> left =
+        m_recovery ? m_recovery->findLeftCopy() : std::nullopt;
+    if (!left)
+        return;
+    const level::RecoveryCopy& copy = *left->copy;
+    setMark(std::nullopt);
+    // First the file as it is on disk, then the recovered cells as one change over it.
+    if (!copy.levelFile.empty()) {
+        level::LevelGrid onDisk = m_levelGrid;
+        try {
+            level::LoadLevel(copy.levelFile, onDisk);
+            m_history.recordGrid(m_levelGrid, onDisk);
+            m_levelGrid = onDisk;
+            followLevelFile(level::PathOfName(copy.levelFile));
+        } catch (const level::IoError&) {
+            // Gone or not a whole level now: the cells are recovered over the level at hand.
+        }
+    }
+    const level::LevelGrid before = m_levelGrid;
+    m_levelGrid = copy.cells();
+    m_history.recordGrid(before, m_levelGrid);
+    m_filePanel->nameField().setText(copy.nameField);
+    m_canvas->fill(kBlack);
+    screen::RedrawAllCells(*m_canvas, m_tilePictures, m_levelGrid);
+    m_recovery->take(*left);
+    m_application.showMessage(
+        RecoveredMessage(copy, static_cast<int>(level::ChangedCells(before, m_levelGrid).size())));
+}
+
+void MainWindow::tellRecoveryProblem() {
+    if (m_recovery)
+        if (const std::optional<std::string> problem = m_recovery->takeProblem())
+            m_application.showMessage(*problem);
+}
+
+std::optional<std::string> MainWindow::keepVersionBeforeSave() {
+    if (!m_recovery || !m_levelFile ||
+        std::filesystem::absolute(level::PathOfName(m_filePanel->nameField().text())) !=
+            *m_levelFile)
+        return std::nullopt;
+    return m_recovery->keepVersionBeforeSave(*m_levelFile, m_fileCells, m_levelGrid);
 }
 
 void MainWindow::replacePointedValue() {

@@ -1,8 +1,8 @@
 #include "app/Playing.h"
 
 #include "level/LevelFile.h"
-#include "level/ProjectFile.h"
 #include "level/PathName.h"
+#include "level/ProjectFile.h"
 
 #include <random>
 #include <stdexcept>

@@ -2,6 +2,7 @@
 // the message loop.
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/Recovery.h"
 #include "application/Application.h"
 #include "arguments/ProgramArguments.h"
 #include "platform/FailureReport.h"
@@ -39,12 +40,20 @@ int main(int argc, char** argv) {
         platform::Application application(app::kApplicationTitle);
         if (line.openIn == app::OpenIn::Window)
             application.display().setPresentation(platform::Presentation::Window);
-        app::MainWindow form1(application);
+        // Unsaved work is kept until the user ends the program (Exit, closing the window); a run
+        // that ends otherwise (a crash, a kill, SIGTERM or a hang-up, a lost display) leaves it
+        // for the next one.
+        app::Recovery recovery(level::RecoveryFolder(), [&application] { application.wake(); });
+        app::MainWindow mainWindow(application);
+        mainWindow.keepRecoveryIn(recovery);
         if (line.file)
-            form1.loadAtStart(*line.file);
+            mainWindow.loadAtStart(*line.file);
         if (line.playCommand)
-            form1.setPlayCommand(*line.playCommand);
-        return application.run(form1);
+            mainWindow.setPlayCommand(*line.playCommand);
+        const int status = application.run(mainWindow);
+        if (application.windowClosed())
+            recovery.end();
+        return status;
     } catch (const std::bad_alloc&) {
         platform::ReportOutOfMemory(app::kApplicationTitle);
         return static_cast<int>(platform::ExitStatus::OutOfMemory);

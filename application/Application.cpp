@@ -258,7 +258,8 @@ void Application::routeEvent(const Event& event) {
             invalidate();
         else
             showAgain();
-    } else if (std::holds_alternative<QuitEvent>(event)) {
+    } else if (const auto* end = std::get_if<QuitEvent>(&event)) {
+        m_windowClosed = end->windowClosed;
         quit(ExitStatus::Success);
     }
 }

@@ -69,6 +69,8 @@ public:
     // Ends the program at once: no further event is handled.
     void quit(ExitStatus status = ExitStatus::Success);
     bool isQuitting() const { return m_quitting; }
+    // The user closed the window (not the system's request to end).
+    bool windowClosed() const { return m_windowClosed; }
     ExitStatus exitStatus() const { return m_exitStatus; }
 
     // Safe from any thread: the loop wakes from its wait and tells the main window (wakeEvent),
@@ -141,6 +143,7 @@ private:
     bool m_active = true;
     Redraw m_redraw;
     bool m_quitting = false;
+    bool m_windowClosed = false;
     ExitStatus m_exitStatus = ExitStatus::Success;
     bool m_textInputOn = false;
     KeyTakenWhole m_switchTookKey; // the last key switched between full screen and the window

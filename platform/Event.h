@@ -90,7 +90,11 @@ struct ExposeEvent {
     ExposeKind kind = ExposeKind::Repaint;
 };
 
-struct QuitEvent {};
+// The program is asked to end: by the user closing its window, or by the system (SIGTERM, a
+// hang-up), which is no choice of the user's.
+struct QuitEvent {
+    bool windowClosed = false;
+};
 
 using Event = std::variant<MouseButtonEvent, MouseMoveEvent, WheelEvent, KeyEvent, TextInputEvent,
                            ActivationEvent, ExposeEvent, QuitEvent>;

@@ -141,7 +141,7 @@ std::optional<Event> TranslateEvent(const SDL_Event& event, const PictureMapping
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             return ExposeEvent{ExposeKind::SurfaceRecreated};
         case SDL_WINDOWEVENT_CLOSE: // the close button, Alt+F4, the window manager's close
-            return QuitEvent{};
+            return QuitEvent{true};
         default:
             return std::nullopt;
         }

@@ -53,6 +53,16 @@ Arguments Parse(std::span<const std::string> words, std::span<const Option> acce
                 arguments.columns = *given;
                 continue;
             }
+        if (accepts(Option::Restore))
+            if (auto given = value("--restore", "")) {
+                arguments.restore = *given;
+                continue;
+            }
+        if (accepts(Option::Drop))
+            if (auto given = value("--drop", "")) {
+                arguments.drop = *given;
+                continue;
+            }
         // The project file is optional, so only "--rules=FILE" names one.
         if (accepts(Option::Rules) && (word == "--rules" || word.starts_with("--rules="))) {
             arguments.rules = word == "--rules" ? "" : word.substr(8);

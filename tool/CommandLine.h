@@ -22,6 +22,8 @@ struct Arguments {
     std::optional<std::string> output;
     std::optional<std::string> scale;
     std::optional<std::string> columns;
+    std::optional<std::string> restore; // recover: the number of the copy to write out
+    std::optional<std::string> drop;    // recover: the number of the copy to remove
     // --rules: "" to find the project file beside the levels, or the one --rules=FILE names.
     std::optional<std::string> rules;
     bool allowOther = false;
@@ -30,7 +32,7 @@ struct Arguments {
     bool dryRun = false; // remap: say what would change, change nothing
 };
 
-enum class Option { Output, Scale, AllowOther, NoGrid, Columns, Rules, Csv, DryRun };
+enum class Option { Output, Scale, AllowOther, NoGrid, Columns, Rules, Csv, DryRun, Restore, Drop };
 
 // Throws UsageError for an option not in `accepted` or one without its value.
 Arguments Parse(std::span<const std::string> words, std::span<const Option> accepted);

@@ -21,5 +21,6 @@ int Remap(std::span<const std::string> words);
 int Merge(std::span<const std::string> words);
 int Resolve(std::span<const std::string> words);
 int GitSetup(std::span<const std::string> words);
+int Recover(std::span<const std::string> words);
 
 } // namespace tool

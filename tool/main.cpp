@@ -44,14 +44,18 @@ Commands:
   sheet FILE...|FOLDER -o OUT.png  draw many levels into one picture
   export FILE -o OUT               write a Tiled map (.tmx, .tmj) or CSV (.csv)
   import MAP -o FILE               save the level that a map or CSV describes
+  recover [--restore N -o FILE | --drop N]
+                                   list the editor's recovery copies, or restore one
   tiled-extension [FOLDER]         write the extension with which Tiled opens levels
 
 Options:
-  -o, --output=FILE    where from-text, render, sheet, export, import and merge write
+  -o, --output=FILE    where from-text, render, sheet, export, import, merge, recover write
       --allow-other    check: accept cell values other than 0 to 4
       --rules[=PROJECT]  check: also the rules of the project file
       --csv            stats: comma-separated values
       --dry-run        remap: print how many cells of each file would change
+      --restore=N      recover: write copy N (as listed) to the -o FILE
+      --drop=N         recover: remove copy N
       --scale=N        render, sheet: each pixel an N x N square (sheet: also 1/2, 1/4)
       --no-grid        render: leave out the grid lines
       --columns=N      sheet: levels per row
@@ -85,13 +89,14 @@ int Run(std::span<const std::string> words) {
     if (words.empty())
         throw UsageError{"missing command"};
     const std::map<std::string_view, std::function<int(std::span<const std::string>)>> commands{
-        {"show", Show},         {"from-text", FromText},
-        {"check", Check},       {"diff", Diff},
-        {"render", Render},     {"export", Export},
-        {"import", Import},     {"tiled-extension", TiledExtension},
-        {"sheet", Sheet},       {"stats", Stats},
-        {"merge", Merge},       {"resolve", Resolve},
-        {"git-setup", GitSetup},   {"remap", Remap}};
+        {"show", Show},          {"from-text", FromText},
+        {"check", Check},        {"diff", Diff},
+        {"render", Render},      {"export", Export},
+        {"import", Import},      {"tiled-extension", TiledExtension},
+        {"sheet", Sheet},        {"stats", Stats},
+        {"merge", Merge},        {"resolve", Resolve},
+        {"git-setup", GitSetup}, {"remap", Remap},
+        {"recover", Recover}};
     const auto command = commands.find(words[0]);
     if (command == commands.end())
         throw UsageError{"unknown command '" + words[0] + "'"};

@@ -1,11 +1,15 @@
 // The page around the editor: it mounts the browser's storage as the level folder before the
-// program starts and stores the folder after every save, scales the 800 x 600 picture by the
+// program starts and stores the folder after every save, mounts it too as the state folder where
+// the editor keeps its unsaved work (stored at most once a second) and asks before the page is
+// left while the editor holds changes not saved, scales the 800 x 600 picture by the
 // largest whole factor of device pixels that fits the window, leaves F11 and Alt+Enter to the
 // browser, keeps the clipboard text the program copies and pastes, brings .pkr files in and
 // takes levels out, and says when the editor has ended.
 "use strict";
 
 const kLevels = "/levels";
+// The editor's recovery copies (level/RecoveryFolderWeb.cpp).
+const kState = "/state";
 const kPicture = { width: 800, height: 600 };
 const kLargestImport = 1024 * 1024;
 const kBarHeight = 28; // as index.html gives it
@@ -63,6 +67,48 @@ function absolute(path) {
 function inLevels(path) {
   return typeof path === "string" && path.startsWith(kLevels + "/");
 }
+
+function inState(path) {
+  return typeof path === "string" && path.startsWith(kState + "/");
+}
+
+// The recovery copies change with every press: they are stored at most once a second, the
+// first change at once.
+const stateStorage = {
+  last: 0,
+  timer: null,
+  soon() {
+    if (this.timer !== null)
+      return;
+    const wait = Math.max(0, this.last + 1000 - Date.now());
+    this.timer = setTimeout(() => this.now(), wait);
+  },
+  running: false,
+  again: false,
+  now() {
+    if (this.timer !== null)
+      clearTimeout(this.timer);
+    this.timer = null;
+    this.last = Date.now();
+    if (this.running) {
+      this.again = true;
+      return;
+    }
+    // The state folder's mount alone: a refused store of it is no level lost, and the editor
+    // works on without it.
+    this.running = true;
+    IDBFS.syncfs(FS.lookupPath(kState).node.mount, false, (error) => {
+      this.running = false;
+      if (error)
+        console.error("Unsaved work not kept in the browser's storage: " +
+                      ((error && (error.name || error.message)) || String(error)));
+      if (this.again) {
+        this.again = false;
+        this.now();
+      }
+    });
+  },
+};
 
 // Emscripten's IDBFS loses a failed store: a request's error reaches it as nothing and is kept
 // from aborting the transaction, and a transaction aborted (a full storage) is never reported,
@@ -132,6 +178,8 @@ function mountLevels() {
   IDBFS.reconcile = reconcile;
   FS.mkdir(kLevels);
   FS.mount(IDBFS, {}, kLevels);
+  FS.mkdir(kState);
+  FS.mount(IDBFS, {}, kState);
   addRunDependency("levels");
   FS.syncfs(true, (error) => {
     if (error)
@@ -143,11 +191,35 @@ function mountLevels() {
   FS.rename = function (from, to) {
     const result = rename.apply(this, arguments);
     to = absolute(to);
+    // Stored once the program's pass is over, so that the recovery copy the save ends goes in
+    // the same store as the level: a reload right after Save brings nothing back.
     if (inLevels(to))
-      storage.store();
+      queueMicrotask(() => storage.store());
+    else if (inState(to))
+      stateStorage.soon();
+    return result;
+  };
+  // A recovery copy removed (a save, New, Exit) is stored as gone.
+  const unlink = FS.unlink;
+  FS.unlink = function (path) {
+    const result = unlink.apply(this, arguments);
+    if (inState(absolute(path)))
+      stateStorage.soon();
     return result;
   };
 }
+
+// Leaving the page loses nothing that is saved; changes not saved ask first. Either way a store
+// that waits goes now.
+window.addEventListener("beforeunload", (event) => {
+  if (stateStorage.timer !== null)
+    stateStorage.now();
+  if (Module.calledRun && !Module.ended &&
+      Module.ccall("pelkar_holds_changes", "number", [], []) === 1) {
+    event.preventDefault();
+    event.returnValue = "";
+  }
+});
 
 // The scale: the largest whole factor of device pixels that fits, at least 1; centred by the
 // page's layout, black around.

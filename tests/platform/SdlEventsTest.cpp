@@ -81,7 +81,7 @@ std::string Describe(const std::optional<Event>& event) {
             else if constexpr (std::is_same_v<T, ExposeEvent>)
                 out << (e.kind == ExposeKind::Repaint ? "repaint" : "surface recreated");
             else if constexpr (std::is_same_v<T, QuitEvent>)
-                out << "quit";
+                out << (e.windowClosed ? "window closed" : "quit");
         },
         *event);
     return out.str();
@@ -283,7 +283,7 @@ const Case kCases[] = {
     {"pointer left the window", WindowEvent(SDL_WINDOWEVENT_LEAVE), "nothing"},
     {"quit", OfType(SDL_QUIT), "quit"},
     {"the window closed by its close button or the window manager",
-     WindowEvent(SDL_WINDOWEVENT_CLOSE), "quit"},
+     WindowEvent(SDL_WINDOWEVENT_CLOSE), "window closed"},
     {"a joystick", OfType(SDL_JOYAXISMOTION), "nothing"},
     {"a dropped file", OfType(SDL_DROPFILE), "nothing"},
 };

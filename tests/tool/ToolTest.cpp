@@ -5,7 +5,9 @@
 #include "PngPicture.h"
 #include "RgbImage.h"
 
+#include "level/LevelFile.h"
 #include "level/LevelText.h"
+#include "level/RecoveryCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -898,6 +900,88 @@ TEST_F(ToolOnPosix, TiledExtensionGoesToTheUsersExtensionsFolder) {
     EXPECT_EQ(window_test::runCommand(options).status, 0);
     EXPECT_TRUE(fs::exists(file("config/tiled/extensions/pelkar.js")));
     EXPECT_TRUE(fs::exists(file("config/tiled/extensions/pelkar-tiles.png")));
+}
+
+TEST_F(ToolOnPosix, RecoverListsRestoresAndDropsTheEditorsCopies) {
+    const fs::path state = file("state");
+    const fs::path copies = state / "pelkar-editor";
+    fs::create_directories(copies);
+    level::LevelGrid onDisk;
+    onDisk.setCell(0, 1);
+    level::SaveLevel(file("a.pkr"), onDisk);
+    level::LevelGrid unsaved = onDisk;
+    unsaved.setCell(1, 2);
+    unsaved.setCell(2, 3);
+    level::WriteRecoveryCopy(copies / "editor-7-1.recovery",
+                             level::UnsavedCopy(unsaved, file("a.pkr"), "a.pkr", 1000));
+    const level::RecoveryCopy replaced{level::RecoveryKind::ReplacedBySave,
+                                       2000,
+                                       file("a.pkr"),
+                                       "a.pkr",
+                                       {'t', 'h', 'e', 'i', 'r', 's', 0, 0xFF}};
+    level::WriteRecoveryCopy(copies / level::ReplacedCopyName(2000, 8), replaced);
+    writeWholeFile(copies / "editor-9-1.recovery", "PKRRECV\ncut");
+
+    const auto recover = [&](std::vector<std::string> words) {
+        LaunchOptions options;
+        options.arguments = {kTool, "recover"};
+        options.arguments.insert(options.arguments.end(), words.begin(), words.end());
+        options.environment = kNoDisplay;
+        options.environment["XDG_STATE_HOME"] = state.string();
+        options.workingFolder = folder.path();
+        return window_test::runCommand(options);
+    };
+    const CommandResult listed = recover({});
+    ASSERT_EQ(listed.status, 0) << listed.errors;
+    const std::string time = level::LocalTimeText(1000);
+    EXPECT_NE(
+        listed.output.find("1\tunsaved\t" + file("a.pkr") + "\t" + time + "\t2 cells changed\n"),
+        std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("2\treplaced by a save\t" + file("a.pkr") + "\t"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("3\tdamaged\t"), std::string::npos) << listed.output;
+
+    // Restored byte for byte, through the save: the replaced version of any length too.
+    ASSERT_EQ(recover({"--restore", "1", "-o", "one.pkr"}).status, 0);
+    EXPECT_TRUE(readWholeFile(file("one.pkr")) ==
+                std::string(reinterpret_cast<const char*>(level::EncodeLevel(unsaved).data()),
+                            level::kLevelFileSize));
+    ASSERT_EQ(recover({"--restore=2", "-o", "two.pkr"}).status, 0);
+    EXPECT_EQ(readWholeFile(file("two.pkr")), std::string("theirs\0\xFF", 8));
+
+    // What cannot be done: each with its status, nothing written or removed.
+    struct Refused {
+        std::vector<std::string> words;
+        int status;
+        const char* told;
+    };
+    const std::vector<Refused> refused{
+        {{"--restore", "3", "-o", "three.pkr"}, 1, "damaged"},
+        {{"--restore", "9", "-o", "nine.pkr"}, 1, "no recovery copy 9 (there are 3)"},
+        {{"--restore", "0", "-o", "zero.pkr"}, 2, "not a copy's number"},
+        {{"--restore", "1x", "-o", "x.pkr"}, 2, "not a copy's number"},
+        {{"--restore", "1"}, 2, "-o"},
+        {{"-o", "x.pkr"}, 2, "-o goes with --restore"},
+        {{"--restore", "1", "--drop", "1", "-o", "x.pkr"}, 2, "one at a time"},
+        {{"--drop", "4"}, 1, "no recovery copy 4"},
+        {{"stray"}, 2, ""},
+    };
+    for (const Refused& row : refused) {
+        const CommandResult result = recover(row.words);
+        EXPECT_EQ(result.status, row.status) << row.words[0] << ": " << result.errors;
+        EXPECT_NE(result.errors.find(row.told), std::string::npos) << result.errors;
+    }
+    for (const char* name : {"three.pkr", "nine.pkr", "zero.pkr", "x.pkr"})
+        EXPECT_FALSE(fs::exists(file(name))) << name;
+
+    ASSERT_EQ(recover({"--drop", "2"}).status, 0);
+    EXPECT_EQ(level::ListRecoveryCopies(copies).size(), 2u);
+    ASSERT_EQ(recover({"--drop", "1"}).status, 0);
+    ASSERT_EQ(recover({"--drop", "1"}).status, 0); // the damaged one, now first
+    EXPECT_NE(recover({}).output.find("No recovery copies in " + copies.string()),
+              std::string::npos);
 }
 
 } // namespace

@@ -248,6 +248,14 @@ class Page {
       if (frameId === this.targetId)
         this.navigating = false;
     });
+    // The page's "leave page?" question (beforeunload) is answered by leaving, and counted.
+    this.leaveQuestions = 0;
+    this.on("Page.javascriptDialogOpening", ({ type }) => {
+      if (type !== "beforeunload")
+        return;
+      this.leaveQuestions += 1;
+      this.send("Page.handleJavaScriptDialog", { accept: true }).catch(() => {});
+    });
     await this.send("Page.enable");
     await this.send("Page.setLifecycleEventsEnabled", { enabled: true });
     await this.send("Runtime.enable");

@@ -1,6 +1,7 @@
 // The editor's page in Debian's chromium, headless, driven through browser.cjs: the pictures
 // of the desktop editor's flows (web_screens) pixel for pixel, the scale the window size gives,
-// a save kept across a reload, levels in and out, the clipboard, what the page refuses, Exit.
+// a save kept across a reload, levels in and out, the clipboard, what the page refuses, Exit,
+// unsaved work back after the page was closed or its renderer crashed.
 //   node page-test.cjs URL SCREENS-FOLDER PELKAR-LEVEL WORK-FOLDER
 "use strict";
 
@@ -323,6 +324,69 @@ async function main() {
       check(Buffer.from(pasted).equals(fs.readFileSync(path.join(screens, "Alpha.pkr"))),
             "the pasted rows land: saved, the level is the copied one");
       await page.browserContext().close();
+    }
+
+    // Unsaved work: the page closed, or its renderer crashed (through the debugging protocol),
+    // the next visit of the same storage has the cells back as changes not saved; a save ends
+    // them, and the visit after it brings nothing back.
+    for (const ending of ["closed", "crashed"]) {
+      const context = await browser.createBrowserContext();
+      const visit = async () => {
+        const page = await context.newPage();
+        await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+        await start(page);
+        return page;
+      };
+      const currentLevel = (page) => page.evaluate(() => {
+        Module.ccall("pelkar_current_level", "string", [], []);
+        return Array.from(FS.readFile("/tmp/page-level.pkr"));
+      });
+      const holdsChanges = (page) =>
+        page.evaluate(() => Module.ccall("pelkar_holds_changes", "number", [], []) === 1);
+      let page = await visit();
+      check(!(await holdsChanges(page)), ending + ": a fresh editor lets the page go without asking");
+      await replay(page, flow("painted").steps);
+      const painted = await currentLevel(page);
+      check(await holdsChanges(page), ending + ": with changes not saved the page asks before it goes");
+      // The copy is in the page's state folder and its store has ended.
+      await page.waitForFunction(() => {
+        try {
+          return FS.readdir("/state/pelkar-editor").some((name) => name.endsWith(".recovery")) &&
+                 stateStorage.timer === null && !stateStorage.running && !storage.running;
+        } catch (error) {
+          return false;
+        }
+      });
+      if (ending === "crashed")
+        await page.send("Page.crash").catch(() => {});
+      await page.close().catch(() => {});
+      page = await visit();
+      const recovered = await currentLevel(page);
+      check(JSON.stringify(recovered) === JSON.stringify(painted),
+            ending + ": the next visit brings the painted cells back");
+      check(await holdsChanges(page), ending + ": as changes not saved");
+      await replay(page, [{ do: "key", code: "Enter" }]); // the box that says so
+      const waitStored = stored(page);
+      await replay(page, saveSteps("recovered.pkr"));
+      await waitStored;
+      await page.waitForFunction(() => stateStorage.timer === null && !stateStorage.running &&
+                                        !storage.running);
+      check(!(await holdsChanges(page)), ending + ": saved, the page goes without asking");
+      // A reload asks nothing now and brings nothing back; with a change not saved it asks.
+      await start(page);
+      check(page.leaveQuestions === 0, ending + ": a reload after the save does not ask before leaving");
+      check(!(await holdsChanges(page)) &&
+            JSON.stringify(await currentLevel(page)) === JSON.stringify(new Array(1056).fill(0)),
+            ending + ": after the save a reload brings nothing back");
+      await replay(page, [{ do: "key", code: "Digit2" },
+                          { do: "click", x: commands.firstCell.x, y: commands.firstCell.y }]);
+      await page.waitForFunction(() => stateStorage.timer === null && !stateStorage.running);
+      await start(page);
+      check(page.leaveQuestions === 1, ending + ": a reload with a change not saved asks first (" +
+            page.leaveQuestions + " questions)");
+      check(await holdsChanges(page), ending + ": and the change comes back");
+      await page.close();
+      await context.close();
     }
 
     // Exit: the page says the editor has ended and starts it again with the levels kept.

@@ -181,6 +181,7 @@ void DesktopTest::startEditor(std::vector<std::string> arguments) {
     options.environment["SDL_VIDEODRIVER"] = std::string_view(EDITOR_LAUNCHER).empty()
                                                  ? std::optional<std::string>("x11")
                                                  : std::nullopt;
+    options.environment["XDG_STATE_HOME"] = (workspace->path() / "state").string();
     options.workingFolder = programFolder;
     options.outputFile = workspace->path() / "editor.output";
     options.errorFile = workspace->path() / "editor.errors";

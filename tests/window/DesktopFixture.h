@@ -99,6 +99,10 @@ protected:
     }
 
     std::filesystem::path assetsFolder{ASSETS_FOLDER};
+    // The editor's recovery copies and locks: the folder XDG_STATE_HOME names, pelkar-editor/.
+    std::filesystem::path recoveryFolder() const {
+        return workspace->path() / "state" / "pelkar-editor";
+    }
 
 private:
     void startServer(const Desktop& desktop);

@@ -175,6 +175,20 @@ TEST_P(ClosingTheWindow, EndsTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(startEditor({"--window"}));
     paint(5, 2);
     ASSERT_TRUE(waitForPicture(expected.screen()));
+    // The unsaved cells are kept for recovery while the editor runs, and go with it.
+    const auto recoveryFiles = [this] {
+        std::size_t files = 0;
+        std::error_code missing;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator(recoveryFolder(), missing))
+            ++files;
+        return files;
+    };
+    ASSERT_TRUE(waitFor([&]() -> testing::AssertionResult {
+        if (recoveryFiles() == 2) // the copy and the editor's lock
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "no recovery copy of the painted cells";
+    }));
     ASSERT_EQ(runOnDisplay(GetParam().command).status, 0);
     EXPECT_EQ(waitForEditorExit(), std::optional<int>(0));
     std::size_t files = 0;
@@ -182,6 +196,7 @@ TEST_P(ClosingTheWindow, EndsTheProgramWithStatusZero) {
         ++files;
     }
     EXPECT_EQ(files, 1u) << "something was saved";
+    EXPECT_EQ(recoveryFiles(), 0u) << "closing the window left a recovery copy or a lock";
 }
 
 INSTANTIATE_TEST_SUITE_P(

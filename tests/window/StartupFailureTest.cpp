@@ -65,6 +65,7 @@ TEST(EditorStart, WithNoDisplayAndNoDriverAskedForItSaysSoAndEndsWithStatusOne) 
                            {"WAYLAND_DISPLAY", std::nullopt},
                            {"XDG_RUNTIME_DIR", std::nullopt},
                            {"SDL_VIDEODRIVER", std::nullopt}};
+    options.environment["XDG_STATE_HOME"] = (folder.path() / "state").string();
     options.workingFolder = folder.path();
     const CommandResult result = runCommand(options, 20s);
     EXPECT_EQ(result.status, 1);
@@ -81,7 +82,8 @@ TEST(EditorStart, UnderAnAddressSpaceTooSmallItEndsWithAMessageAndStatusOne) {
     {
         LaunchOptions options;
         options.arguments = {EDITOR_PATH};
-        options.environment = {{"SDL_VIDEODRIVER", "dummy"}};
+        options.environment = {{"SDL_VIDEODRIVER", "dummy"},
+                               {"XDG_STATE_HOME", (folder.path() / "state").string()}};
         options.workingFolder = folder.path();
         ChildProcess editor(options);
         for (int unchanged = 0; unchanged < 10 && editor.running();) {
@@ -96,7 +98,8 @@ TEST(EditorStart, UnderAnAddressSpaceTooSmallItEndsWithAMessageAndStatusOne) {
     // Limits below what the start needs, down to where the libraries still load.
     for (long below = 1024; below <= 4096; below += 1024) {
         LaunchOptions options = LimitedStart("-v " + std::to_string(peak - below), folder.path());
-        options.environment = {{"SDL_VIDEODRIVER", "dummy"}};
+        options.environment = {{"SDL_VIDEODRIVER", "dummy"},
+                               {"XDG_STATE_HOME", (folder.path() / "state").string()}};
         const CommandResult result = runCommand(options, 20s);
         EXPECT_EQ(result.status, 1)
             << (peak - below) << " kB (peak " << peak
@@ -149,7 +152,8 @@ TEST_P(RunningEditor, WithFourFileDescriptorsASecondStartSaysTheDisplayModeCanno
     LaunchOptions options = LimitedStart("-n 4", workingFolder);
     options.environment = {{"DISPLAY", serverDisplay()},
                            {"WAYLAND_DISPLAY", std::nullopt},
-                           {"SDL_VIDEODRIVER", std::nullopt}};
+                           {"SDL_VIDEODRIVER", std::nullopt},
+                           {"XDG_STATE_HOME", stateFolder().string()}};
     const CommandResult result = runCommand(options, 20s);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.errors.find(kModeMessage), std::string::npos)

@@ -239,6 +239,23 @@ void EditorWindowTest::TearDown() {
     workspace.reset();
 }
 
+void EditorWindowTest::startEditorAgain() {
+    editor.reset();
+    startEditor();
+}
+
+void EditorWindowTest::killServer() {
+    const pid_t id = server->id();
+    server->kill();
+    if (lockOwner(displayNumber) == id)
+        removeServerFiles(displayNumber);
+    server.reset();
+}
+
+void EditorWindowTest::startServerAgain() {
+    startServer();
+}
+
 void EditorWindowTest::startServer() {
     const ScreenMode& mode = GetParam();
     const std::string screen = std::to_string(mode.width) + "x" + std::to_string(mode.height) +
@@ -263,7 +280,9 @@ LaunchOptions EditorWindowTest::editorLaunch(const std::filesystem::path& folder
                                              const std::string& logName) {
     std::filesystem::path built{EDITOR_PATH};
     std::filesystem::path copy = folder / built.filename();
-    std::filesystem::copy_file(built, copy);
+    // Started again, the editor runs from the copy it ran from before.
+    if (!std::filesystem::exists(copy))
+        std::filesystem::copy_file(built, copy);
     std::filesystem::permissions(copy, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
     LaunchOptions options;
@@ -274,6 +293,8 @@ LaunchOptions EditorWindowTest::editorLaunch(const std::filesystem::path& folder
     options.environment["SDL_VIDEODRIVER"] = std::string_view(EDITOR_LAUNCHER).empty()
                                                  ? std::optional<std::string>("x11")
                                                  : std::nullopt;
+    // The recovery copies of this test's editors, never the user's.
+    options.environment["XDG_STATE_HOME"] = stateFolder().string();
     options.workingFolder = workingFolder;
     options.outputFile = workspace->path() / (logName + ".output");
     options.errorFile = workspace->path() / (logName + ".errors");

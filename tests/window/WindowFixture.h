@@ -131,10 +131,19 @@ protected:
     // Starts a second copy of the editor on the same display, from a program folder of its own
     // (secondProgramFolder); its window comes up over the first one's.
     void startSecondEditor();
+    // Ends the editor if it still runs (SIGKILL) and starts it again as at the start of the test,
+    // waiting for its first frame.
+    void startEditorAgain();
+    // Kills the X server (SIGKILL), and starts one again (on a display of its own).
+    void killServer();
+    void startServerAgain();
 
     std::filesystem::path programFile(const std::string& name) const {
         return programFolder / name;
     }
+    // The state folder the editors of this test keep their recovery copies under
+    // (XDG_STATE_HOME): pelkar-editor/ in it.
+    std::filesystem::path stateFolder() const { return workspace->path() / "state"; }
     // The X display the server runs on, ":90" and so on.
     std::string serverDisplay() const {
         std::string name = ":";
