@@ -25,7 +25,8 @@ extern const char kNoPlayCommandMessage[];
 std::optional<std::string> PlayEndMessage(const platform::ChildEnd& end);
 
 // A folder made for one run under the system's temporary folder, removed with all it holds when
-// the object goes.
+// the object goes. Its name holds the editor's process number and start time, so that a later
+// editor can tell the folders an editor left when it was killed.
 class TemporaryPlayFolder {
 public:
     TemporaryPlayFolder();
@@ -38,9 +39,14 @@ private:
     std::filesystem::path m_path;
 };
 
+// Removes the run folders under the system's temporary folder whose editor no longer runs;
+// folders of a running editor, and any other folder, are left as they are.
+void RemoveFoldersOfEndedEditors();
+
 // One run of the play command: the cells saved as `levelName` in a temporary folder, the command
-// started on that file in `folder`. Ending the run (its end, or the object's) stops the command
-// if it still runs and removes the folder. `ended` is called from another thread.
+// started on that file in `folder`. The object's end ends the command with whatever it started
+// and left (platform::ChildProcess::stop) and removes the folder; it never waits for more than
+// a few seconds. `ended` is called from another thread.
 class PlayRun {
 public:
     PlayRun(std::string_view command, const level::LevelGrid& grid,
