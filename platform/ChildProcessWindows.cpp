@@ -55,8 +55,11 @@ public:
           m_errorOutput(std::move(errorOutput)) {}
 
     // An anonymous pipe cannot be waited on together with anything else: what it holds is
-    // looked at every few milliseconds, so that stopReading is seen.
+    // looked at every few milliseconds, so that stopReading is seen. What a process wrote just
+    // before its end may reach the pipe a little after the end is seen (under Wine), so the
+    // pipe must have stayed empty for a quarter of a second after stopReading.
     std::size_t readErrorOutput(std::span<char> buffer) override {
+        ULONGLONG emptySince = 0;
         for (;;) {
             DWORD waiting = 0;
             if (!::PeekNamedPipe(m_errorOutput.get(), nullptr, 0, nullptr, &waiting, nullptr))
@@ -68,8 +71,13 @@ public:
                     return 0;
                 return count;
             }
-            if (m_stopReading)
-                return 0;
+            if (m_stopReading) {
+                const ULONGLONG now = ::GetTickCount64();
+                if (emptySince == 0)
+                    emptySince = now;
+                else if (now - emptySince >= 250)
+                    return 0;
+            }
             ::Sleep(10);
         }
     }
