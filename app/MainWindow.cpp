@@ -98,6 +98,7 @@ void MainWindow::arrangeScreen() {
 void MainWindow::shownEvent() {
     // The surface initialises once, when the window is first shown.
     m_canvas->initialize();
+    RemoveFoldersOfEndedEditors();
     readProjectFile();
     if (m_startFile)
         loadLevelNamed(level::NameOfPath(*m_startFile)); // level names are UTF-8

@@ -4,6 +4,8 @@
 #include "level/PathName.h"
 #include "level/ProjectFile.h"
 
+#include <charconv>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -76,12 +78,39 @@ std::optional<std::string> PlayEndMessage(const platform::ChildEnd& end) {
     return message;
 }
 
+namespace {
+
+constexpr std::string_view kFolderPrefix = "pelkar-play-";
+
+// The editor a run's folder is of, from its name: the prefix, the process's number and start
+// time, a dash and the folder's own random part.
+std::optional<platform::ProcessIdentity> EditorOfFolder(std::string_view name) {
+    if (!name.starts_with(kFolderPrefix))
+        return std::nullopt;
+    name.remove_prefix(kFolderPrefix.size());
+    platform::ProcessIdentity editor;
+    for (std::uint64_t* field : {&editor.number, &editor.start}) {
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), *field);
+        if (error != std::errc() || end == name.data() || end == name.data() + name.size() ||
+            *end != '-')
+            return std::nullopt;
+        name.remove_prefix(static_cast<std::size_t>(end - name.data()) + 1);
+    }
+    if (name.size() != 12 || name.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return std::nullopt;
+    return editor;
+}
+
+} // namespace
+
 TemporaryPlayFolder::TemporaryPlayFolder() {
     const std::filesystem::path base = std::filesystem::temp_directory_path();
+    const platform::ProcessIdentity editor = platform::ThisProcess();
     std::random_device device;
     std::uniform_int_distribution<unsigned> digit(0, 15);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "pelkar-play-";
+        std::string name = std::string(kFolderPrefix) + std::to_string(editor.number) + "-" +
+                           std::to_string(editor.start) + "-";
         for (int count = 0; count < 12; ++count)
             name += "0123456789abcdef"[digit(device)];
         std::error_code error;
@@ -96,6 +125,22 @@ TemporaryPlayFolder::TemporaryPlayFolder() {
                                                     error);
     }
     throw std::runtime_error("Cannot make a folder to play in under " + level::NameOfPath(base));
+}
+
+void RemoveFoldersOfEndedEditors() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        const std::optional<platform::ProcessIdentity> editor =
+            EditorOfFolder(entry.path().filename().string());
+        std::error_code ignored;
+        if (editor &&
+            entry.symlink_status(ignored).type() == std::filesystem::file_type::directory &&
+            !platform::IsRunning(*editor))
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 TemporaryPlayFolder::~TemporaryPlayFolder() {

@@ -28,7 +28,8 @@ extern const char kNoPlayCommandMessage[];
 std::optional<std::string> PlayEndMessage(const platform::ChildEnd& end);
 
 // A folder made for one run under the system's temporary folder, removed with all it holds when
-// the object goes.
+// the object goes. Its name holds the editor's process number and start time, so that a later
+// editor can tell the folders an editor left when it was killed.
 class TemporaryPlayFolder {
 public:
     TemporaryPlayFolder();
@@ -47,11 +48,16 @@ std::optional<std::filesystem::path>
 ProjectFileOfLevel(const std::optional<std::filesystem::path>& file,
                    const std::filesystem::path& levelFolder);
 
+// Removes the run folders under the system's temporary folder whose editor no longer runs;
+// folders of a running editor, and any other folder, are left as they are.
+void RemoveFoldersOfEndedEditors();
+
 // One run of the play command: the cells saved as `levelName` in a temporary folder, with a copy
 // of `projectFile` beside it as pelkar.toml (so that the level tool finds the game's project
 // there as beside the level itself), the command started on that file in `folder` with the
-// `pointed` cell. Ending the run (its end, or the object's) stops the command if it still runs
-// and removes the folder. `ended` is called from another thread.
+// `pointed` cell. The object's end ends the command with whatever it started and left
+// (platform::ChildProcess::stop) and removes the folder; it never waits for more than a few
+// seconds. `ended` is called from another thread.
 class PlayRun {
 public:
     PlayRun(std::string_view command, const level::LevelGrid& grid,

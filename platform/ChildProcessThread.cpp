@@ -1,10 +1,12 @@
 // What the child process does alike on every system, over the started command of its system's
 // file: the thread that passes the command's standard error on and keeps its last line, the
-// record of how the command ended, and stopping it.
+// thread that waits for the command's own process and records how it ended, and stopping it
+// with whatever it started.
 #include "platform/ChildProcess.h"
 
 #include "platform/ChildProcessSystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,19 +16,50 @@
 
 namespace platform {
 
+namespace {
+
+// What is read of standard error once the command's process has ended, at most: processes it
+// left may hold the pipe and write on.
+constexpr std::size_t kMostReadAfterTheEnd = 64 * 1024;
+
+// Ends what commands left running (SignalLeftProcesses): asked first, forced a second later.
+// Returns when none is left, or after a few seconds of processes that will not go.
+void EndLeftProcesses() {
+    using Clock = std::chrono::steady_clock;
+    if (SignalLeftProcesses(LeftSignal::Ask))
+        return;
+    const auto asked = Clock::now();
+    while (Clock::now() < asked + std::chrono::seconds(1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (SignalLeftProcesses(LeftSignal::None))
+            return;
+    }
+    // Each one ended may leave its own children to be found by the next round.
+    while (Clock::now() < asked + std::chrono::seconds(5)) {
+        if (SignalLeftProcesses(LeftSignal::Force))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
 struct ChildProcess::Running {
     std::unique_ptr<StartedCommand> command;
     std::function<void()> ended;
     std::thread reader;
+    std::thread waiter;
+    std::atomic<bool> exited = false;
+    std::string lastLine; // the reader's until it is joined
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::optional<ChildEnd> end;
     bool stopping = false;
 
     void read() {
-        std::string lastLine;
         std::string line;
         char buffer[4096];
+        std::size_t afterTheEnd = 0;
         while (const std::size_t count = command->readErrorOutput(buffer)) {
             // Passed on as it comes, so that the terminal shows what the command says.
             std::fwrite(buffer, 1, count, stderr);
@@ -40,10 +73,19 @@ struct ChildProcess::Running {
                     line.push_back(letter);
                 }
             }
+            if (exited && (afterTheEnd += count) > kMostReadAfterTheEnd)
+                break;
         }
         if (!line.empty())
             lastLine = std::move(line);
+    }
+
+    void wait() {
         command->waitForExit();
+        // What the pipe holds is read; its end is not waited for.
+        exited = true;
+        command->stopReading();
+        reader.join();
         {
             const std::lock_guard lock(mutex);
             ChildEnd result = command->end(stopping);
@@ -62,6 +104,7 @@ ChildProcess::ChildProcess(const std::string& command, const std::filesystem::pa
     m_running->command = StartCommand(command, folder);
     m_running->ended = std::move(ended);
     m_running->reader = std::thread([running = m_running.get()] { running->read(); });
+    m_running->waiter = std::thread([running = m_running.get()] { running->wait(); });
 }
 
 ChildProcess::~ChildProcess() {
@@ -74,12 +117,12 @@ std::optional<ChildEnd> ChildProcess::end() const {
 }
 
 void ChildProcess::stop() {
-    if (!m_running->reader.joinable())
+    if (!m_running->waiter.joinable())
         return;
     {
         std::unique_lock lock(m_running->mutex);
         if (!m_running->end) {
-            // Not yet reaped, so the process (group) is still this command's.
+            // Not yet let go, so the process (group) is still this command's.
             m_running->stopping = true;
             if (m_running->command->askToEnd() &&
                 !m_running->changed.wait_for(lock, std::chrono::seconds(1),
@@ -87,7 +130,8 @@ void ChildProcess::stop() {
                 m_running->command->forceEnd();
         }
     }
-    m_running->reader.join();
+    m_running->waiter.join();
+    EndLeftProcesses();
 }
 
 } // namespace platform

@@ -13,6 +13,19 @@ std::unique_ptr<StartedCommand> StartCommand(const std::string&, const std::file
     throw std::runtime_error("a page in a browser cannot start programs");
 }
 
+bool SignalLeftProcesses(LeftSignal) {
+    return true;
+}
+
+// A page is one process, which runs while anything asks.
+ProcessIdentity ThisProcess() {
+    return {};
+}
+
+bool IsRunning(const ProcessIdentity&) {
+    return true;
+}
+
 // Nothing is ever run through a shell here, so a word is passed on as it is.
 std::string QuoteForShell(std::string_view text) {
     return std::string(text);

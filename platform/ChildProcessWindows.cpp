@@ -1,6 +1,7 @@
 // The Windows child process: cmd.exe /d /s /c in the folder, suspended until it is in a job of
-// its own, so that ending the job ends whatever the command started; its standard error through
-// a pipe whose writing end only the child holds.
+// its own, so that ending the job ends whatever the command started (no process can leave it, and
+// it ends when its last handle closes: with the object, or with the program however it ends);
+// its standard error through a pipe whose writing end only the job's processes hold.
 #include "platform/ChildProcess.h"
 
 #include "level/UniqueHandle.h"
@@ -10,6 +11,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -50,18 +54,40 @@ public:
         : m_job(std::move(job)), m_process(std::move(process)),
           m_errorOutput(std::move(errorOutput)) {}
 
+    // An anonymous pipe cannot be waited on together with anything else: what it holds is
+    // looked at every few milliseconds, so that stopReading is seen. What a process wrote just
+    // before its end may reach the pipe a little after the end is seen (under Wine), so the
+    // pipe must have stayed empty for a quarter of a second after stopReading.
     std::size_t readErrorOutput(std::span<char> buffer) override {
-        DWORD count = 0;
-        if (!::ReadFile(m_errorOutput.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                        &count, nullptr))
-            return 0;
-        return count;
+        ULONGLONG emptySince = 0;
+        for (;;) {
+            DWORD waiting = 0;
+            if (!::PeekNamedPipe(m_errorOutput.get(), nullptr, 0, nullptr, &waiting, nullptr))
+                return 0; // closed by every process that held it
+            if (waiting > 0) {
+                DWORD count = 0;
+                const DWORD wanted = std::min<DWORD>(waiting, static_cast<DWORD>(buffer.size()));
+                if (!::ReadFile(m_errorOutput.get(), buffer.data(), wanted, &count, nullptr))
+                    return 0;
+                return count;
+            }
+            if (m_stopReading) {
+                const ULONGLONG now = ::GetTickCount64();
+                if (emptySince == 0)
+                    emptySince = now;
+                else if (now - emptySince >= 250)
+                    return 0;
+            }
+            ::Sleep(10);
+        }
     }
+
+    void stopReading() override { m_stopReading = true; }
 
     void waitForExit() override { ::WaitForSingleObject(m_process.get(), INFINITE); }
 
     // Ended by the job's end, the command has the status that gave it.
-    ChildEnd end(bool stopped) const override {
+    ChildEnd end(bool stopped) override {
         DWORD status = 0;
         ::GetExitCodeProcess(m_process.get(), &status);
         ChildEnd result;
@@ -81,7 +107,18 @@ private:
     WindowsHandle m_job;
     WindowsHandle m_process;
     WindowsHandle m_errorOutput;
+    std::atomic<bool> m_stopReading = false;
 };
+
+std::uint64_t CreationTime(HANDLE process) {
+    FILETIME creation{};
+    FILETIME exit{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (!::GetProcessTimes(process, &creation, &exit, &kernel, &user))
+        return 0;
+    return (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+}
 
 } // namespace
 
@@ -125,6 +162,24 @@ std::unique_ptr<StartedCommand> StartCommand(const std::string& command,
     errorWrite.close();
     return std::make_unique<WindowsCommand>(std::move(job), std::move(process),
                                             std::move(errorRead));
+}
+
+// What a command started is in its job, which ends with it.
+bool SignalLeftProcesses(LeftSignal) {
+    return true;
+}
+
+ProcessIdentity ThisProcess() {
+    return {::GetCurrentProcessId(), CreationTime(::GetCurrentProcess())};
+}
+
+bool IsRunning(const ProcessIdentity& process) {
+    const WindowsHandle handle(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                             static_cast<DWORD>(process.number)));
+    if (handle.get() == nullptr)
+        return ::GetLastError() == ERROR_ACCESS_DENIED; // another user's: cannot tell
+    return ::WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT &&
+           CreationTime(handle.get()) == process.start;
 }
 
 std::string QuoteForShell(std::string_view text) {

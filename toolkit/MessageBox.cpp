@@ -36,7 +36,8 @@ void DrawErrorIcon(const PixelTarget& target, Point at) {
             const int cross = std::abs(std::abs(dx) - std::abs(dy));
             if (std::abs(dx) < 17 && std::abs(dy) < 17 && cross < 5)
                 colour = kIconCross;
-            target.at(at.x + x, at.y + y) = colour;
+            if (target.bounds().contains({at.x + x, at.y + y}))
+                target.at(at.x + x, at.y + y) = colour;
         }
 }
 
@@ -52,16 +53,21 @@ std::string MessageBoxText(std::string_view message) {
 MessageBox::MessageBox(std::string caption, std::string text)
     : m_caption(std::move(caption)), m_text(std::move(text)) {
     const Font& font = Font::Default();
-    m_lines = WrapText(font, m_text, kMaximumTextWidth);
+    // As many lines as leave the box inside the screen with a margin around it.
+    const int chromeHeight =
+        kCaptionHeight + 2 + kMargin + kMargin + kButtonSize.height + kMargin + 2;
+    const int mostLines =
+        std::max(1, (kPictureSize.height - 2 * kMargin - chromeHeight) / font.lineHeight());
+    m_lines = WrapText(font, m_text, kMaximumTextWidth, static_cast<std::size_t>(mostLines));
     int textWidth = 0;
     for (const std::string& line : m_lines)
         textWidth = std::max(textWidth, font.textWidth(line));
     const int textHeight = static_cast<int>(m_lines.size()) * font.lineHeight();
     const int bodyHeight = std::max(kIconSize, textHeight);
-    const int width = std::max({kMargin + kIconSize + kMargin + textWidth + 2 * kMargin,
-                                font.textWidth(m_caption) + 4 * kMargin, 200});
-    const int height =
-        kCaptionHeight + 2 + kMargin + bodyHeight + kMargin + kButtonSize.height + kMargin + 2;
+    const int width = std::min(std::max({kMargin + kIconSize + kMargin + textWidth + 2 * kMargin,
+                                         font.textWidth(m_caption) + 4 * kMargin, 200}),
+                               kPictureSize.width);
+    const int height = chromeHeight + bodyHeight;
     m_bounds = {(kPictureSize.width - width) / 2, (kPictureSize.height - height) / 2, width,
                 height};
     m_textOrigin = {m_bounds.x + 2 + kMargin + kIconSize + kMargin,

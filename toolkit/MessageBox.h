@@ -1,6 +1,7 @@
 // The program's modal error box, drawn over the screen: a caption bar with the application
-// title, the error icon, the message wrapped to fit, and one OK button. It is closed by the OK
-// button, Enter, Space or Escape.
+// title, the error icon, the message wrapped to fit (cut with "…" where the screen has no room
+// for more), and one OK button. It is closed by the OK button, Enter, Space or Escape. Painted
+// onto any target, it draws only inside the target's pixels.
 #pragma once
 
 #include "pixels/Pixels.h"

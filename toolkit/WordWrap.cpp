@@ -69,4 +69,26 @@ std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int w
     return lines;
 }
 
+std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int width,
+                                  std::size_t maximumLines) {
+    static constexpr std::string_view kEllipsis = "\u2026";
+    std::vector<std::string> lines = WrapText(font, utf8, width);
+    if (lines.size() <= maximumLines)
+        return lines;
+    lines.resize(maximumLines);
+    if (maximumLines == 0)
+        return lines;
+    std::string& last = lines.back();
+    // Whole characters come off the end until the ellipsis fits after them.
+    while (!last.empty() && font.textWidth(last + std::string(kEllipsis)) > width) {
+        std::size_t cut = 0;
+        for (std::size_t next = NextCodePoint(last, 0); next < last.size();
+             next = NextCodePoint(last, next))
+            cut = next;
+        last.resize(cut);
+    }
+    last += kEllipsis;
+    return lines;
+}
+
 } // namespace platform

@@ -11,14 +11,18 @@
 #include "toolkit/MessageBox.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -400,6 +404,139 @@ TEST_F(Playing, ShiftF5EndsTheGameAndWhatItStartedEvenIgnoringTermination) {
     EXPECT_EQ(ReadText(m_record / "pids").find('\n'), ReadText(m_record / "pids").size() - 1);
 }
 
+std::vector<pid_t> PidsIn(const std::string& text) {
+    std::vector<pid_t> pids;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start))
+        pids.push_back(static_cast<pid_t>(std::stoi(text.substr(start, end - start))));
+    return pids;
+}
+
+// Kills the process of that number if it is still one of the test's games (the sleep or a shell,
+// not a later process that took the number).
+void KillIfAGame(pid_t process) {
+    const std::string command = ReadText("/proc/" + std::to_string(process) + "/cmdline");
+    if (command == std::string("sleep\0"
+                               "1000\0",
+                               11) ||
+        command.starts_with(std::string("sh\0", 3)))
+        ::kill(process, SIGKILL);
+}
+
+// Runs `step` (an F5 or the editor's end) with a guard: if it has not returned after 20 seconds,
+// the editor waited on the game, which is told as a failure, and the processes the games wrote
+// into `pids` are killed so that the step returns and the test can go on.
+void WithoutWaitingOnTheGame(const char* step, const std::filesystem::path& pids,
+                             const std::function<void()>& run) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+            ADD_FAILURE() << step << " waited on the game";
+            for (const pid_t pid : PidsIn(ReadText(pids)))
+                KillIfAGame(pid);
+        }
+    });
+    run();
+    {
+        const std::lock_guard lock(mutex);
+        returned = true;
+    }
+    done.notify_all();
+    guard.join();
+}
+
+// Games that leave processes behind, each writing the numbers of its processes into a file. F5
+// again, and then the editor's end, return without waiting on them and leave none running: also
+// none that left the game's process group, and none that holds the editor's pipe. Once the
+// editor waited for ever on a daemon's standard error, and a process outside the group outlived
+// both.
+TEST_F(Playing, F5AgainAndTheEditorsEndLeaveNoProcessOfTheGameAndDoNotWaitOnIt) {
+    const std::filesystem::path pids = m_record / "pids";
+    const std::string record = "echo $$ >> '" + pids.string() + "'";
+    // Waits until the file holds `lines` lines, so that nothing is ended before it is written.
+    const auto until = [&](int lines) {
+        return "while [ $(wc -l < '" + pids.string() + "') -lt " + std::to_string(lines) +
+               " ]; do sleep 0.01; done";
+    };
+    const struct {
+        const char* name;
+        std::string command; // its first run writes `processes` lines, the second as many more
+        int processes;
+    } rows[] = {
+        {"a daemon that keeps standard error and the game ends",
+         record + "; setsid sh -c \"" + record + "; exec sleep 1000\" & " + until(2), 2},
+        {"a daemon that keeps standard error and the game runs on",
+         record + "; setsid sh -c \"" + record + "; exec sleep 1000\" & sleep 1000", 2},
+        {"a game that ignores SIGTERM", "trap '' TERM; " + record + "; sleep 1000; sleep 1000", 1},
+        {"a daemon that ignores SIGTERM",
+         record + "; setsid sh -c \"trap '' TERM; " + record + "; sleep 1000; sleep 1000\" & " +
+             until(2),
+         2},
+        {"a grandchild that leaves the group",
+         record + "; sh -c \"setsid sleep 1000 2>/dev/null & echo \\$! >> '" + pids.string() +
+             "'; wait\" & wait",
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(pids);
+        WriteText(pids, "");
+        m_mainWindow->setPlayCommand(row.command);
+        key(Key::F5);
+        ASSERT_TRUE(waitFor([&] { return PidsIn(ReadText(pids)).size() == row.processes * 1u; }));
+        WithoutWaitingOnTheGame("F5 again", pids, [&] { key(Key::F5); });
+        ASSERT_TRUE(waitFor([&] { return PidsIn(ReadText(pids)).size() == row.processes * 2u; }))
+            << "the next F5 did not start the game";
+        const std::vector<pid_t> all = PidsIn(ReadText(pids));
+        for (int index = 0; index < row.processes; ++index)
+            EXPECT_TRUE(HasEnded(all[index])) << "process " << index << " of the first run runs";
+        WithoutWaitingOnTheGame("The editor's end", pids, [&] { m_mainWindow.reset(); });
+        for (int index = row.processes; index < 2 * row.processes; ++index)
+            EXPECT_TRUE(HasEnded(all[index]))
+                << "process " << index - row.processes << " of the second run runs";
+        EXPECT_EQ(runFolders(), 0u);
+        for (const pid_t pid : all)
+            KillIfAGame(pid); // what a fault left goes now
+        restart();
+    }
+}
+
+// Run folders an editor left when it was killed are removed at the next start: only those, not
+// those of an editor that still runs, nor other folders.
+TEST_F(Playing, TheNextStartRemovesTheRunFoldersOfEditorsThatAreGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string self = ReadText("/proc/self/stat");
+    std::string selfStart = self.substr(self.rfind(')') + 2);
+    for (int field = 0; field < 19; ++field)
+        selfStart = selfStart.substr(selfStart.find(' ') + 1);
+    selfStart = selfStart.substr(0, selfStart.find(' '));
+    const struct {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {"pelkar-play-" + std::to_string(gone) + "-" + selfStart + "-0123456789ab", true},
+        {"pelkar-play-" + std::to_string(::getpid()) + "-1-00112233aabb", true},
+        {"pelkar-play-" + std::to_string(::getpid()) + "-" + selfStart + "-0123456789ab", false},
+        {"pelkar-play-0123456789ab", false},
+        {"pelkar-play-" + std::to_string(gone) + "-1-0123456789ab-mine", false},
+        {"somebody-else-" + std::to_string(gone) + "-1-0123456789ab", false},
+    };
+    for (const auto& row : rows) {
+        std::filesystem::create_directory(m_runs / row.name);
+        WriteText(m_runs / row.name / "Untitled.pkr", "x");
+    }
+    restart();
+    for (const auto& row : rows)
+        EXPECT_EQ(std::filesystem::exists(m_runs / row.name), !row.removed) << row.name;
+}
+
 TEST_F(Playing, F5GoesWhereTheTileKeysGo) {
     // No command: a box that says how to set one.
     key(Key::F5);
@@ -473,6 +610,32 @@ TEST_F(Playing, AProjectFileThatCannotBeReadGetsABoxThatFitsTheScreen) {
         EXPECT_LE(box->bounds().bottom(), platform::kPictureSize.height);
         key(Key::Enter);
         EXPECT_EQ(m_application->messageBox(), nullptr);
+    }
+}
+
+// A game whose last line on standard error is long, or that writes many lines: the box that
+// tells its end fits the screen, the line cut with "…".
+TEST_F(Playing, AFailedGamesLongLastLineGetsABoxThatFitsTheScreen) {
+    const struct {
+        const char* name;
+        std::string command;
+    } rows[] = {
+        {"a last line of 4 KB", "printf '%4096s\\n' '' | tr ' ' W >&2; exit 1"},
+        {"a last line of 4 KB of words", "yes word | head -n 800 | tr '\\n' ' ' >&2; exit 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_mainWindow->setPlayCommand(row.command);
+        key(Key::F5);
+        ASSERT_TRUE(waitForRunEnd());
+        const platform::MessageBox* box = m_application->messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->lines().front(), "The play command ended with status 1.");
+        EXPECT_GE(box->bounds().y, 0);
+        EXPECT_LE(box->bounds().bottom(), platform::kPictureSize.height);
+        EXPECT_TRUE(box->lines().back().ends_with("\u2026")) << box->lines().back();
+        key(Key::Enter);
+        ASSERT_EQ(m_application->messageBox(), nullptr);
     }
 }
 

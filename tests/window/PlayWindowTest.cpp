@@ -125,6 +125,50 @@ TEST_P(PlayWindow, F5AgainEndsTheRunningGameFirst) {
     })) << "the game outlived the editor";
 }
 
+// A game that leaves a daemon behind, which holds the editor's pipe and is in a process group
+// of its own: F5 again starts the game anew and Exit ends the editor, and no daemon is left.
+// The editor once waited for ever on the daemon's standard error.
+TEST_P(PlayWindow, AGameThatLeavesADaemonNeitherHoldsF5NorExit) {
+    if (UnderWine())
+        GTEST_SKIP() << "setsid is a POSIX command";
+    writeWholeFile(programFile("behaviour.sh"),
+                   "setsid sh -c 'echo $$ >> daemons.txt; exec sleep 1000' &\n"
+                   "while [ ! -s daemons.txt ] || [ $(wc -l < daemons.txt) -lt $(wc -l < "
+                   "runs.txt) ]; do sleep 0.01; done\n"
+                   "exec sleep 60\n");
+    const auto daemons = [&] { return readWholeFile(programFile("daemons.txt")); };
+    const auto ended = [&](const std::string& pids) {
+        for (std::size_t start = 0, end = pids.find('\n'); end != std::string::npos;
+             start = end + 1, end = pids.find('\n', start)) {
+            const std::string stat =
+                readWholeFile("/proc/" + pids.substr(start, end - start) + "/stat");
+            if (!stat.empty() && stat.find(") Z") == std::string::npos)
+                return false;
+        }
+        return true;
+    };
+    pressKeys("F5");
+    ASSERT_TRUE(WaitUntil([&] { return LinesIn(daemons()) == 1; })) << "no daemon started";
+    pressKeys("F5");
+    EXPECT_TRUE(WaitUntil([&] { return LinesIn(daemons()) == 2; }))
+        << "the next F5 did not start the game";
+    EXPECT_TRUE(WaitUntil([&] { return ended(daemons().substr(0, daemons().find('\n') + 1)); }))
+        << "the first daemon runs on";
+    click(layout::commandButton(layout::Command::Exit));
+    EXPECT_EQ(editor->waitForExit(20s), std::optional<int>(0)) << "Exit waited on the daemon";
+    EXPECT_TRUE(WaitUntil([&] { return ended(daemons()); })) << "a daemon outlived the editor";
+    // What a fault left is ended: those of the numbers that are still such a daemon.
+    const std::string left = daemons();
+    for (std::size_t start = 0, end = left.find('\n'); end != std::string::npos;
+         start = end + 1, end = left.find('\n', start)) {
+        const std::string pid = left.substr(start, end - start);
+        if (readWholeFile("/proc/" + pid + "/cmdline") == std::string("sleep\0"
+                                                                      "1000\0",
+                                                                      11))
+            ::kill(std::stoi(pid), SIGKILL);
+    }
+}
+
 TEST_P(PlayWindow, AFailedGameAndAMissingOneShowABox) {
     ExpectedEditor expected(assetsFolder);
     paint(5, 2);
