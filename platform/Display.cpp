@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -153,6 +154,57 @@ bool EnterChosenFullScreen(SDL_Window* window, const FullScreenChoice& choice) {
         return EnterFullScreen(window, *choice.mode);
     return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
+
+// SDL puts the pointer back where it last saw it once a window has become full screen; on X11
+// the switch first waits up to a tenth of a second for a window manager, and reads no events
+// meanwhile, so a move made then would be undone. Noted before the switch, the moves that came
+// in during it tell where the pointer was left, and it goes back there. For a window that stays
+// where it is: the moves' positions are inside it.
+class PointerKeptOverSwitch {
+public:
+    explicit PointerKeptOverSwitch(SDL_Window* window)
+        : m_window(window), m_queuedBefore(QueuedMoves(m_moves)) {
+        SDL_GetMouseState(&m_seen.x, &m_seen.y);
+    }
+    PointerKeptOverSwitch(const PointerKeptOverSwitch&) = delete;
+    PointerKeptOverSwitch& operator=(const PointerKeptOverSwitch&) = delete;
+    ~PointerKeptOverSwitch() {
+        if (SDL_GetMouseFocus() != m_window)
+            return; // SDL put nothing back
+        SDL_PumpEvents();
+        const int queued = QueuedMoves(m_moves);
+        const Uint32 windowId = SDL_GetWindowID(m_window);
+        std::optional<Point> left;
+        for (int index = std::min(m_queuedBefore, queued); index < queued; ++index) {
+            const SDL_MouseMotionEvent& move = m_moves[index].motion;
+            if (move.windowID == windowId && Point{move.x, move.y} != m_seen)
+                left = Point{move.x, move.y};
+        }
+        Point now;
+        SDL_GetMouseState(&now.x, &now.y);
+        // Put back after the last move: the pointer is where SDL last saw it before the switch.
+        if (left && now == m_seen) {
+            SDL_WarpMouseInWindow(m_window, left->x, left->y);
+            // SDL waits for the server to make the warp, so its move is in by now: read, it
+            // puts the pointer where it is also for the events already queued (a key pressed
+            // just after the move acts on the pointer as the user left it).
+            SDL_PumpEvents();
+        }
+    }
+
+private:
+    static constexpr int kMovesLooked = 256;
+    static int QueuedMoves(std::vector<SDL_Event>& moves) {
+        moves.resize(kMovesLooked);
+        return std::max(0, SDL_PeepEvents(moves.data(), kMovesLooked, SDL_PEEKEVENT,
+                                          SDL_MOUSEMOTION, SDL_MOUSEMOTION));
+    }
+
+    SDL_Window* m_window;
+    std::vector<SDL_Event> m_moves;
+    int m_queuedBefore;
+    Point m_seen;
+};
 
 // A window opened before its frame was known: once the window manager has framed it, the
 // window gets the factor and place at which the frame fits too. False while no frame is known
@@ -390,6 +442,7 @@ void Display::afterFrame() {
     // framebuffer anew, which can come back at the same address and size without its pixels.
     m_state->fullScreenPending = false;
     m_framebuffer.markSwitched();
+    const PointerKeptOverSwitch pointer(m_state->window.get());
     EnterChosenFullScreen(m_state->window.get(), m_state->fullScreen);
 }
 
