@@ -44,6 +44,28 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return heap_use::Allocate(size);
 }
+// The nothrow forms too (std::stable_sort's buffer uses them), or their blocks would reach the
+// deletes below without a header.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return heap_use::Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return heap_use::Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    heap_use::Release(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    heap_use::Release(pointer);
+}
 void operator delete(void* pointer) noexcept {
     heap_use::Release(pointer);
 }
