@@ -18,8 +18,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -49,10 +47,21 @@ std::mutex g_shellsMutex;
 std::set<pid_t> g_shells;
 
 // The fields of /proc/<process>/stat after the command's name, which may hold spaces and ')'.
+// None when the process has gone, also while it is read (a read that fails, not an exception).
 std::vector<std::string> StatFields(const std::string& process) {
-    std::ifstream stream("/proc/" + process + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(stream),
-                           std::istreambuf_iterator<char>()};
+    std::string stat;
+    {
+        const FileDescriptor file(
+            ::open(("/proc/" + process + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+        char buffer[1024];
+        ssize_t count = 0;
+        while (file.isOpen() && ((count = ::read(file.get(), buffer, sizeof buffer)) > 0 ||
+                                 (count < 0 && errno == EINTR)))
+            if (count > 0)
+                stat.append(buffer, static_cast<std::size_t>(count));
+        if (count < 0)
+            stat.clear();
+    }
     std::vector<std::string> fields;
     const std::size_t nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos)

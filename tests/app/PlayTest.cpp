@@ -289,8 +289,14 @@ TEST_F(Playing, ACommandThatCannotStartIsToldAndLeavesNoCopy) {
 }
 
 bool HasEnded(pid_t process) {
-    // Gone, or a zombie that its new parent has not reaped yet.
-    const std::string stat = ReadText("/proc/" + std::to_string(process) + "/stat");
+    // Gone, or a zombie that its new parent has not reaped yet. A process that goes while its
+    // file is read fails the read.
+    std::string stat;
+    try {
+        stat = ReadText("/proc/" + std::to_string(process) + "/stat");
+    } catch (const std::ios_base::failure&) {
+        return true;
+    }
     return stat.empty() || stat.find(") Z") != std::string::npos;
 }
 
