@@ -55,7 +55,9 @@ void RemoveFoldersOfEndedEditors();
 // One run of the play command: the cells saved as `levelName` in a temporary folder, with a copy
 // of `projectFile` beside it as pelkar.toml (so that the level tool finds the game's project
 // there as beside the level itself), the command started on that file in `folder` with the
-// `pointed` cell. The object's end ends the command with whatever it started and left
+// `pointed` cell. The run lasts while anything the command started runs (a game it started in
+// the background, or a launcher's game), and its folder with it; end() tells how the command's
+// shell ended once all have. The object's end ends the command with whatever it started and left
 // (platform::ChildProcess::stop) and removes the folder; it never waits for more than a few
 // seconds. `ended` is called from another thread.
 class PlayRun {

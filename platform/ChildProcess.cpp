@@ -1,6 +1,7 @@
 // The POSIX child process: fork and exec of /bin/sh -c in the folder, in a process group of its
-// own, told to end when the program dies; the program the subreaper of what it starts. A pipe
-// that closes on exec tells the program why the shell could not start there.
+// own, told to end when the program dies; the program the subreaper of what it starts, whose
+// children are watched through pidfds until none that a command left is left. A pipe that closes
+// on exec tells the program why the shell could not start there.
 #include "platform/ChildProcess.h"
 
 #include "level/UniqueHandle.h"
@@ -10,14 +11,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -47,10 +47,21 @@ std::mutex g_shellsMutex;
 std::set<pid_t> g_shells;
 
 // The fields of /proc/<process>/stat after the command's name, which may hold spaces and ')'.
+// None when the process has gone, also while it is read (a read that fails, not an exception).
 std::vector<std::string> StatFields(const std::string& process) {
-    std::ifstream stream("/proc/" + process + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(stream),
-                           std::istreambuf_iterator<char>()};
+    std::string stat;
+    {
+        const FileDescriptor file(
+            ::open(("/proc/" + process + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+        char buffer[1024];
+        ssize_t count = 0;
+        while (file.isOpen() && ((count = ::read(file.get(), buffer, sizeof buffer)) > 0 ||
+                                 (count < 0 && errno == EINTR)))
+            if (count > 0)
+                stat.append(buffer, static_cast<std::size_t>(count));
+        if (count < 0)
+            stat.clear();
+    }
     std::vector<std::string> fields;
     const std::size_t nameEnd = stat.rfind(')');
     if (nameEnd == std::string::npos)
@@ -99,8 +110,9 @@ bool SignalLeftChildren(int signal) {
 
 class PosixCommand final : public StartedCommand {
 public:
-    PosixCommand(pid_t process, FileDescriptor errorOutput, Pipe wake)
-        : m_process(process), m_errorOutput(std::move(errorOutput)), m_wake(std::move(wake)) {}
+    PosixCommand(pid_t process, FileDescriptor errorOutput, Pipe wake, Pipe stopWaiting)
+        : m_process(process), m_errorOutput(std::move(errorOutput)), m_wake(std::move(wake)),
+          m_stopWaiting(std::move(stopWaiting)) {}
 
     std::size_t readErrorOutput(std::span<char> buffer) override {
         for (;;) {
@@ -131,6 +143,41 @@ public:
         }
     }
 
+    // Each left child is watched through a pidfd, opened while it is not reaped (so that it is
+    // that process) and with g_shellsMutex held (so that nobody reaps it meanwhile). When one
+    // ends, the children are looked at again: those whose parent ended have become the
+    // program's. The shell stays unreaped meanwhile, which keeps its group's number.
+    void waitForLeftProcesses() override {
+        for (;;) {
+            std::vector<FileDescriptor> watched;
+            {
+                const std::lock_guard lock(g_shellsMutex);
+                for (const pid_t child : LeftChildren()) {
+                    if (::waitpid(child, nullptr, WNOHANG) == child)
+                        continue;
+                    const long descriptor = ::syscall(SYS_pidfd_open, child, 0);
+                    if (descriptor < 0)
+                        return; // no pidfds here: the command ends with its shell
+                    watched.emplace_back(static_cast<int>(descriptor));
+                }
+            }
+            if (watched.empty())
+                return;
+            std::vector<pollfd> descriptors{{m_stopWaiting.read.get(), POLLIN, 0}};
+            for (const FileDescriptor& descriptor : watched)
+                descriptors.push_back({descriptor.get(), POLLIN, 0});
+            if (::poll(descriptors.data(), descriptors.size(), -1) < 0 && errno != EINTR)
+                return;
+            if (descriptors.front().revents != 0)
+                return;
+        }
+    }
+
+    void stopWaiting() override {
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_stopWaiting.write.get(), &wake, 1);
+    }
+
     ChildEnd end(bool stopped) override {
         int status = 0;
         {
@@ -159,12 +206,16 @@ public:
         SignalLeftChildren(SIGTERM);
         return true;
     }
-    void forceEnd() override { ::kill(-m_process, SIGKILL); }
+    void forceEnd() override {
+        ::kill(-m_process, SIGKILL);
+        SignalLeftChildren(SIGKILL);
+    }
 
 private:
     pid_t m_process;
     FileDescriptor m_errorOutput;
     Pipe m_wake;
+    Pipe m_stopWaiting;
 };
 
 // In the child between fork and exec only calls that are safe after a fork are made.
@@ -199,6 +250,7 @@ std::unique_ptr<StartedCommand> StartCommand(const std::string& command,
     Pipe errorOutput = MakePipe();
     Pipe failure = MakePipe();
     Pipe wake = MakePipe();
+    Pipe stopWaiting = MakePipe();
     const std::string folderName = folder.string();
     char shell[] = "sh";
     char option[] = "-c";
@@ -234,7 +286,8 @@ std::unique_ptr<StartedCommand> StartCommand(const std::string& command,
         throw std::runtime_error("The command cannot start in " + folderName + ": " +
                                  std::strerror(error));
     }
-    return std::make_unique<PosixCommand>(process, std::move(errorOutput.read), std::move(wake));
+    return std::make_unique<PosixCommand>(process, std::move(errorOutput.read), std::move(wake),
+                                          std::move(stopWaiting));
 }
 
 bool SignalLeftProcesses(LeftSignal signal) {

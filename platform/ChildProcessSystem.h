@@ -27,11 +27,16 @@ public:
     // Waits until the command's own process has ended. It stays the command's (its number not
     // free for another process) until end().
     virtual void waitForExit() = 0;
+    // Once waitForExit has returned: waits until nothing the command started is left, or until
+    // stopWaiting is called (from another thread). Returns at once where the system cannot tell.
+    virtual void waitForLeftProcesses() = 0;
+    virtual void stopWaiting() = 0;
     // How it ended, once waitForExit has returned; `stopped` when stop() ended it. Lets the
     // process go: once only, and askToEnd and forceEnd are not called after it.
     virtual ChildEnd end(bool stopped) = 0;
     // Asks the command and whatever it started to end. True where that is only a request, which
     // forceEnd must follow if they have not ended a second later; false where they are ended.
+    // Both may come while the command's own process has ended and what it left runs on.
     virtual bool askToEnd() = 0;
     virtual void forceEnd() = 0;
 };

@@ -1,7 +1,7 @@
 // What the child process does alike on every system, over the started command of its system's
 // file: the thread that passes the command's standard error on and keeps its last line, the
-// thread that waits for the command's own process and records how it ended, and stopping it
-// with whatever it started.
+// thread that waits for the command's own process and for what it left and then records how the
+// command ended, and stopping it with whatever it started.
 #include "platform/ChildProcess.h"
 
 #include "platform/ChildProcessSystem.h"
@@ -18,8 +18,8 @@ namespace platform {
 
 namespace {
 
-// What is read of standard error once the command's process has ended, at most: processes it
-// left may hold the pipe and write on.
+// What is read of standard error once the command has ended, at most: a process that it passed
+// the pipe to (and no longer its own) may hold it and write on.
 constexpr std::size_t kMostReadAfterTheEnd = 64 * 1024;
 
 // Ends what commands left running (SignalLeftProcesses): asked first, forced a second later.
@@ -82,6 +82,9 @@ struct ChildProcess::Running {
 
     void wait() {
         command->waitForExit();
+        // A game started in the background, or by a launcher that returns at once, is still
+        // the command's: it ends when the last of them has.
+        command->waitForLeftProcesses();
         // What the pipe holds is read; its end is not waited for.
         exited = true;
         command->stopReading();
@@ -130,6 +133,8 @@ void ChildProcess::stop() {
                 m_running->command->forceEnd();
         }
     }
+    // What outlives even that (its parent ended after the signals went) is ended below.
+    m_running->command->stopWaiting();
     m_running->waiter.join();
     EndLeftProcesses();
 }

@@ -1,7 +1,8 @@
 // The Windows child process: cmd.exe /d /s /c in the folder, suspended until it is in a job of
 // its own, so that ending the job ends whatever the command started (no process can leave it, and
 // it ends when its last handle closes: with the object, or with the program however it ends);
-// its standard error through a pipe whose writing end only the job's processes hold.
+// its standard error through a pipe whose writing end only the job's processes hold. The job's
+// completion port tells when its last process has ended.
 #include "platform/ChildProcess.h"
 
 #include "level/UniqueHandle.h"
@@ -50,8 +51,9 @@ std::wstring ShellPath() {
 
 class WindowsCommand final : public StartedCommand {
 public:
-    WindowsCommand(WindowsHandle job, WindowsHandle process, WindowsHandle errorOutput)
-        : m_job(std::move(job)), m_process(std::move(process)),
+    WindowsCommand(WindowsHandle job, WindowsHandle port, WindowsHandle process,
+                   WindowsHandle errorOutput)
+        : m_job(std::move(job)), m_port(std::move(port)), m_process(std::move(process)),
           m_errorOutput(std::move(errorOutput)) {}
 
     // An anonymous pipe cannot be waited on together with anything else: what it holds is
@@ -86,6 +88,31 @@ public:
 
     void waitForExit() override { ::WaitForSingleObject(m_process.get(), INFINITE); }
 
+    // Until the job holds no process: told by its port, and looked at first, so that a command
+    // that left nothing ends at once even where the port tells nothing.
+    void waitForLeftProcesses() override {
+        if (m_port.get() == nullptr)
+            return;
+        for (;;) {
+            JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+            if (!::QueryInformationJobObject(m_job.get(), JobObjectBasicAccountingInformation,
+                                             &accounting, sizeof accounting, nullptr) ||
+                accounting.ActiveProcesses == 0)
+                return;
+            DWORD message = 0;
+            ULONG_PTR key = 0;
+            OVERLAPPED* overlapped = nullptr;
+            if (!::GetQueuedCompletionStatus(m_port.get(), &message, &key, &overlapped, INFINITE) ||
+                key != reinterpret_cast<ULONG_PTR>(m_job.get()) ||
+                message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO)
+                return;
+        }
+    }
+    void stopWaiting() override {
+        if (m_port.get() != nullptr)
+            ::PostQueuedCompletionStatus(m_port.get(), 0, 0, nullptr);
+    }
+
     // Ended by the job's end, the command has the status that gave it.
     ChildEnd end(bool stopped) override {
         DWORD status = 0;
@@ -105,6 +132,7 @@ public:
 
 private:
     WindowsHandle m_job;
+    WindowsHandle m_port; // none where the job cannot have one: the command ends with cmd
     WindowsHandle m_process;
     WindowsHandle m_errorOutput;
     std::atomic<bool> m_stopReading = false;
@@ -139,6 +167,14 @@ std::unique_ptr<StartedCommand> StartCommand(const std::string& command,
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    WindowsHandle port(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
+    association.CompletionKey = job.get();
+    association.CompletionPort = port.get();
+    if (port.get() != nullptr &&
+        !::SetInformationJobObject(job.get(), JobObjectAssociateCompletionPortInformation,
+                                   &association, sizeof association))
+        port.close();
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -160,7 +196,7 @@ std::unique_ptr<StartedCommand> StartCommand(const std::string& command,
     ::AssignProcessToJobObject(job.get(), started.hProcess);
     ::ResumeThread(started.hThread);
     errorWrite.close();
-    return std::make_unique<WindowsCommand>(std::move(job), std::move(process),
+    return std::make_unique<WindowsCommand>(std::move(job), std::move(port), std::move(process),
                                             std::move(errorRead));
 }
 

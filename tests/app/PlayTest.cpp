@@ -289,8 +289,14 @@ TEST_F(Playing, ACommandThatCannotStartIsToldAndLeavesNoCopy) {
 }
 
 bool HasEnded(pid_t process) {
-    // Gone, or a zombie that its new parent has not reaped yet.
-    const std::string stat = ReadText("/proc/" + std::to_string(process) + "/stat");
+    // Gone, or a zombie that its new parent has not reaped yet. A process that goes while its
+    // file is read fails the read.
+    std::string stat;
+    try {
+        stat = ReadText("/proc/" + std::to_string(process) + "/stat");
+    } catch (const std::ios_base::failure&) {
+        return true;
+    }
     return stat.empty() || stat.find(") Z") != std::string::npos;
 }
 
@@ -500,6 +506,126 @@ TEST_F(Playing, F5AgainAndTheEditorsEndLeaveNoProcessOfTheGameAndDoNotWaitOnIt) 
                 << "process " << index - row.processes << " of the second run runs";
         EXPECT_EQ(runFolders(), 0u);
         for (const pid_t pid : all)
+            KillIfAGame(pid); // what a fault left goes now
+        restart();
+    }
+}
+
+// A game the command starts in the background, or that a launcher starts and returns at once,
+// is still the run's when the shell has ended: the run lasts, with its copy of the level, until
+// the game ends, and then the shell's status is told. The editor once ended such a game as soon as
+// the shell had ended.
+class PlayingInTheBackground : public Playing {
+protected:
+    void SetUp() override {
+        Playing::SetUp();
+        // Writes its number, waits until the test lets it end, says so and ends with $1.
+        WriteText(m_folder / "game.sh", "echo $$ >> '" + games().string() +
+                                            "'\n"
+                                            "while [ ! -e '" +
+                                            go().string() +
+                                            "' ]; do sleep 0.05; done\n"
+                                            "echo \"the game ends with $1\" >&2\n"
+                                            "exit $1\n");
+    }
+    std::filesystem::path games() const { return m_record / "games"; }
+    std::filesystem::path go() const { return m_record / "go"; }
+    std::filesystem::path shellFile() const { return m_record / "shell"; }
+    // The command, after it has written the shell's number.
+    std::string command(const std::string& rest) const {
+        return "echo $$ > '" + shellFile().string() + "'; " + rest;
+    }
+    std::string game(const std::string& status) const {
+        return "sh '" + (m_folder / "game.sh").string() + "' " + status;
+    }
+    // Starts the command; true once its game runs and its shell has ended.
+    bool startUntilTheShellHasEnded(const std::string& rest) {
+        std::filesystem::remove(games());
+        std::filesystem::remove(shellFile());
+        m_mainWindow->setPlayCommand(command(rest));
+        key(Key::F5);
+        return waitFor([&] {
+            const std::string shell = ReadText(shellFile());
+            return PidsIn(ReadText(games())).size() == 1 && !shell.empty() &&
+                   HasEnded(std::stoi(shell));
+        });
+    }
+    void expectTheRunLasts() {
+        settle();
+        const app::PlayRun* run = m_mainWindow->playRun();
+        ASSERT_NE(run, nullptr) << "the run ended with its shell";
+        EXPECT_FALSE(HasEnded(PidsIn(ReadText(games())).front())) << "the game was ended";
+        EXPECT_TRUE(std::filesystem::exists(run->levelFile()));
+        EXPECT_EQ(runFolders(), 1u);
+        EXPECT_EQ(m_application->messageBox(), nullptr) << boxText();
+    }
+};
+
+TEST_F(PlayingInTheBackground, TheRunLastsUntilTheGameEndsAndTellsTheShellsStatus) {
+    const struct {
+        const char* name;
+        std::string rest;
+        std::string box; // "" for none
+    } rows[] = {
+        {"in the background, the shell ending well", game("4") + " &", ""},
+        {"in the background, the shell failing", game("0") + " & exit 3",
+         "The play command ended with status 3.\nthe game ends with 0"},
+        {"by a launcher that returns", "sh -c \"" + game("0") + " &\"; exit 2",
+         "The play command ended with status 2.\nthe game ends with 0"},
+        {"out of the command's process group", "setsid " + game("0") + " & exit 1",
+         "The play command ended with status 1.\nthe game ends with 0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(go());
+        ASSERT_TRUE(startUntilTheShellHasEnded(row.rest));
+        expectTheRunLasts();
+        const pid_t gamePid = PidsIn(ReadText(games())).front();
+        WriteText(go(), "");
+        ASSERT_TRUE(waitForRunEnd());
+        EXPECT_EQ(boxText(), row.box.empty() ? "(no box)" : row.box);
+        EXPECT_TRUE(HasEnded(gamePid));
+        EXPECT_EQ(runFolders(), 0u);
+        if (m_application->messageBox())
+            key(Key::Enter);
+        ASSERT_EQ(m_application->messageBox(), nullptr);
+    }
+}
+
+TEST_F(PlayingInTheBackground, F5AgainShiftF5AndTheEditorsEndEndItWithoutWaiting) {
+    const struct {
+        const char* name;
+        std::string rest;
+        platform::Modifiers modifiers; // of F5
+    } rows[] = {
+        {"in the background, F5 again", game("0") + " &", 0},
+        {"by a launcher that returns, Shift+F5", "sh -c \"" + game("0") + " &\"",
+         static_cast<platform::Modifiers>(platform::Modifier::Shift)},
+        {"out of the command's process group, F5 again", "setsid " + game("0") + " &", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(startUntilTheShellHasEnded(row.rest));
+        expectTheRunLasts();
+        const pid_t first = PidsIn(ReadText(games())).front();
+        const bool again = row.modifiers == 0;
+        WithoutWaitingOnTheGame("The key", games(), [&] { key(Key::F5, row.modifiers); });
+        EXPECT_TRUE(HasEnded(first)) << "the game runs on";
+        if (again) {
+            ASSERT_TRUE(waitFor([&] { return PidsIn(ReadText(games())).size() == 2; }))
+                << "F5 again did not start the game anew";
+            EXPECT_NE(m_mainWindow->playRun(), nullptr);
+        } else {
+            EXPECT_EQ(m_mainWindow->playRun(), nullptr);
+        }
+        settle();
+        EXPECT_EQ(m_application->messageBox(), nullptr) << "a run the user ended is no failure";
+        // The editor's end ends the game the second run started.
+        WithoutWaitingOnTheGame("The editor's end", games(), [&] { m_mainWindow.reset(); });
+        for (const pid_t pid : PidsIn(ReadText(games())))
+            EXPECT_TRUE(HasEnded(pid)) << "a game outlived the editor";
+        EXPECT_EQ(runFolders(), 0u);
+        for (const pid_t pid : PidsIn(ReadText(games())))
             KillIfAGame(pid); // what a fault left goes now
         restart();
     }

@@ -125,6 +125,52 @@ TEST_P(PlayWindow, F5AgainEndsTheRunningGameFirst) {
     })) << "the game outlived the editor";
 }
 
+// A game the command starts in the background runs on when the shell has ended, until F5 again
+// ends it and starts the game anew, and Exit ends that one. The editor once ended the game as
+// soon as the shell had ended.
+TEST_P(PlayWindow, AGameStartedInTheBackgroundRunsOnUntilF5AgainOrExit) {
+    if (UnderWine())
+        GTEST_SKIP() << "a background job is a POSIX shell's";
+    writeWholeFile(programFile("behaviour.sh"), "sleep 1000 &\necho $! >> games.txt\n");
+    const auto games = [&] { return readWholeFile(programFile("games.txt")); };
+    const auto line = [](const std::string& text, std::size_t index) {
+        std::size_t start = 0;
+        for (; index > 0; --index)
+            start = text.find('\n', start) + 1;
+        return text.substr(start, text.find('\n', start) - start);
+    };
+    const auto ended = [&](const std::string& pid) {
+        const std::string stat = readWholeFile("/proc/" + pid + "/stat");
+        return stat.empty() || stat.find(") Z") != std::string::npos;
+    };
+    ExpectedEditor expected(assetsFolder);
+    pressKeys("F5");
+    ASSERT_TRUE(WaitUntil([&] { return LinesIn(games()) == 1; })) << "the game never started";
+    ASSERT_TRUE(WaitUntil([&] { return ended(line(runs(), 0)); })) << "the shell runs on";
+    // The editor's loop goes on past the shell's end, and the game with it.
+    pressKeys("F11");
+    paint(1, 2);
+    expected.paint(1, 2);
+    ASSERT_TRUE(waitForPicture(expected.screen()));
+    EXPECT_FALSE(ended(line(games(), 0))) << "the game was ended with its shell";
+    pressKeys("F5");
+    ASSERT_TRUE(WaitUntil([&] { return LinesIn(games()) == 2; }))
+        << "the next F5 did not start the game";
+    EXPECT_TRUE(WaitUntil([&] { return ended(line(games(), 0)); })) << "the first game runs on";
+    EXPECT_FALSE(ended(line(games(), 1)));
+    click(layout::commandButton(layout::Command::Exit));
+    EXPECT_EQ(editor->waitForExit(20s), std::optional<int>(0)) << "Exit waited on the game";
+    EXPECT_TRUE(WaitUntil([&] { return ended(line(games(), 1)); })) << "the game outlived Exit";
+    // What a fault left is ended: those of the numbers that are still such a game.
+    for (const std::size_t index : {0u, 1u}) {
+        const std::string pid = line(games(), index);
+        if (readWholeFile("/proc/" + pid + "/cmdline") == std::string("sleep\0"
+                                                                      "1000\0",
+                                                                      11))
+            ::kill(std::stoi(pid), SIGKILL);
+    }
+}
+
 // A game that leaves a daemon behind, which holds the editor's pipe and is in a process group
 // of its own: F5 again starts the game anew and Exit ends the editor, and no daemon is left.
 // The editor once waited for ever on the daemon's standard error.
