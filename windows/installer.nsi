@@ -353,6 +353,12 @@ Section "Uninstall"
     RMDir "$INSTDIR\licences"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    ; The editor's state folder of the user, only when empty: recovery copies of unsaved work are
+    ; the user's, as levels are.
+    ReadEnvStr $0 LOCALAPPDATA
+    ${If} $0 != ""
+        RMDir "$0\pelkar-editor"
+    ${EndIf}
     Delete "$SMPROGRAMS\${NAME}.lnk"
 
     ReadRegStr $0 HKCU "${CLASSES}\.pkr" ""
