@@ -168,6 +168,7 @@ void DesktopTest::startManager() {
 }
 
 void DesktopTest::startEditor(std::vector<std::string> arguments) {
+    forgetWineRecoveryCopies();
     const std::filesystem::path built{EDITOR_PATH};
     const std::filesystem::path copy = programFolder / built.filename();
     std::filesystem::copy_file(built, copy);

@@ -109,6 +109,15 @@ int startXServer(std::optional<ChildProcess>& server, int first,
     return -1;
 }
 
+void forgetWineRecoveryCopies() {
+    const std::filesystem::path users{WINE_USERS_FOLDER};
+    std::error_code error;
+    if (users.empty() || !std::filesystem::is_directory(users, error))
+        return;
+    for (const auto& user : std::filesystem::directory_iterator(users, error))
+        std::filesystem::remove_all(user.path() / "AppData" / "Local" / "pelkar-editor", error);
+}
+
 void removeServerFiles(int display) {
     std::error_code ignored;
     std::filesystem::remove(socketOf(display), ignored);
@@ -216,6 +225,7 @@ void EditorWindowTest::SetUp() {
     workingFolder = workspace->path() / "elsewhere";
     std::filesystem::create_directories(programFolder);
     std::filesystem::create_directories(workingFolder);
+    forgetWineRecoveryCopies();
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_NO_FATAL_FAILURE(startEditor());
 }

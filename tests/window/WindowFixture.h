@@ -29,6 +29,11 @@ struct Point {
 pid_t lockOwner(int display);
 bool displayInUse(int display);
 void removeServerFiles(int display);
+// The Windows editor keeps its recovery copies in the Wine prefix's %LOCALAPPDATA%, which Wine
+// sets itself whatever the environment says, and which every Wine test shares: each test starts
+// without the copies an earlier one's editor left. Nothing for the Linux editor, whose copies go
+// to the test's own XDG_STATE_HOME.
+void forgetWineRecoveryCopies();
 // Starts an X server in `server` on a free display of the hundred from `first`, beginning at one
 // chosen by the process id, so that tests run side by side each start at a display of their own
 // (two servers started on one display at the same moment can both take its lock, and then one
